@@ -1,0 +1,105 @@
+/* The link operations, as the program and a kernel call them.
+ *
+ * Our own declaration of the link library's C interface under its published
+ * names and signatures; the library behind it is platform/mathlink (libml32i3).
+ * Integer results are nonzero for success unless a comment says otherwise.
+ */
+#ifndef VELDRIN_MATHLINK_H
+#define VELDRIN_MATHLINK_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct MLEnvironment* MLENV;
+typedef struct MLink* MLINK;
+typedef struct MLYieldParams* MLYieldParameters;
+
+typedef int (*MLYieldFunctionObject)(MLINK, MLYieldParameters);
+typedef void (*MLMessageHandlerObject)(MLINK, int, int);
+
+/* Packet types: a packet is an expression whose head names it. */
+#define ILLEGALPKT 0
+#define CALLPKT 7
+#define EVALUATEPKT 13
+#define RETURNPKT 3
+#define SUSPENDPKT 17
+#define RESUMEPKT 18
+
+/* Token types, as MLGetNext and MLGetType report them. */
+#define MLTKERR 0
+#define MLTKSTR 34
+#define MLTKSYM 35
+#define MLTKREAL 42
+#define MLTKINT 43
+#define MLTKFUNC 70
+
+/* Out-of-band messages. */
+#define MLTerminateMessage 1
+#define MLInterruptMessage 2
+#define MLAbortMessage 3
+
+/* Error code of a sound link. */
+#define MLEOK 0
+
+/* Start and end. */
+MLENV MLInitialize(void* parameters);
+void MLDeinitialize(MLENV env);
+MLINK MLOpenArgcArgv(MLENV env, int argc, char** argv, int* error);
+const char* MLErrorString(MLENV env, long code);
+int MLAlert(MLENV env, const char* message);
+const char* MLName(MLINK link);
+int MLConnect(MLINK link);
+void MLClose(MLINK link);
+int MLScanString(char** argv, char*** argv_end, char** commandline, char** buf);
+
+/* Callbacks. */
+int MLSetYieldFunction(MLINK link, MLYieldFunctionObject yield);
+int MLSetMessageHandler(MLINK link, MLMessageHandlerObject handler);
+
+/* Reading. */
+int MLNextPacket(MLINK link);
+int MLNewPacket(MLINK link);
+int MLGetNext(MLINK link);
+int MLGetType(MLINK link);
+int MLGetInteger(MLINK link, int* value);
+int MLGetDouble(MLINK link, double* value);
+int MLGetString(MLINK link, const char** text);
+void MLDisownString(MLINK link, const char* text);
+int MLGetSymbol(MLINK link, const char** name);
+void MLDisownSymbol(MLINK link, const char* name);
+int MLGetFunction(MLINK link, const char** head, int* count);
+int MLCheckFunction(MLINK link, const char* head, long* count);
+int MLTransferExpression(MLINK destination, MLINK source);
+int MLReady(MLINK link);
+
+/* Writing. */
+int MLPutFunction(MLINK link, const char* head, int count);
+int MLPutString(MLINK link, const char* text);
+int MLPutSymbol(MLINK link, const char* name);
+int MLPutInteger(MLINK link, int value);
+int MLPutDouble(MLINK link, double value);
+int MLPutNext(MLINK link, int token);
+int MLPut8BitCharacters(MLINK link, long remaining, const unsigned char* bytes, long count);
+int MLEndPacket(MLINK link);
+int MLFlush(MLINK link);
+int MLPutMessage(MLINK link, int message);
+
+/* Errors. */
+int MLError(MLINK link);
+int MLClearError(MLINK link);
+
+/* Extensions of this library, not in the published interface. */
+
+/* Drops the packet being written: what is still buffered is discarded and the
+ * peer is told to drop whatever of the packet it has already received. */
+int MLAbandonPacket(MLINK link);
+
+/* The process that a launching link started, or 0. */
+long MLLaunchedProcessID(MLINK link);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

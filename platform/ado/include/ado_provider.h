@@ -1,0 +1,78 @@
+// How a data provider plugs into the ADO stand-in.
+//
+// Not part of ADO's published interface: on Windows this is OLE DB's job. A
+// provider registers under its ProgID; `Provider=` in a connection string
+// picks it, and the Connection and Recordset objects drive it through these
+// classes. Providers report failures by throwing ProviderError; the ADO
+// objects turn it into error information and an HRESULT.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "msado15.h"
+#include "oleauto.h"
+
+namespace ado {
+
+// A failure inside a provider, with a description in plain words that says
+// what failed and where ("page 12 of cars.sas7bdat: ...").
+class ProviderError : public std::runtime_error {
+public:
+    ProviderError(HRESULT hr, const std::string& descriptionUtf8)
+        : std::runtime_error(descriptionUtf8), hr_(hr) {}
+    HRESULT hr() const { return hr_; }
+
+private:
+    HRESULT hr_;
+};
+
+struct ColumnInfo {
+    std::u16string name;
+    ADODB::DataTypeEnum type;
+};
+
+// One open table: its columns, its exact row count and a cursor over its rows.
+class Table {
+public:
+    virtual ~Table() = default;
+    virtual std::size_t ColumnCount() const = 0;
+    virtual const ColumnInfo& Column(std::size_t index) const = 0;
+    // The exact number of rows, or -1 when the source cannot say.
+    virtual std::int64_t RecordCount() const = 0;
+    // Moves onto the next row: the first call onto the first row. False at the end.
+    virtual bool Next() = 0;
+    // The current row's value in a column, written into an initialised, empty VARIANT.
+    virtual void Value(std::size_t column, VARIANT* out) = 0;
+};
+
+// An open connection to a data source.
+class Session {
+public:
+    virtual ~Session() = default;
+    virtual std::unique_ptr<Table> OpenTable(std::u16string_view name) = 0;
+};
+
+// The connection string's properties, keys lowered ("data source"), values
+// unquoted, as UTF-16.
+using ConnectionProperties = std::map<std::u16string, std::u16string>;
+
+class Provider {
+public:
+    virtual ~Provider() = default;
+    virtual std::unique_ptr<Session> Connect(const ConnectionProperties& properties) = 0;
+};
+
+using ProviderFactory = std::function<std::unique_ptr<Provider>()>;
+
+// Registers (or replaces, as installing another provider does) the provider
+// behind a ProgID such as "SAS.LocalProvider.1". Returns the factory it
+// replaced, empty when there was none, so a test can put it back.
+ProviderFactory RegisterProvider(const std::string& progId, ProviderFactory factory);
+
+}  // namespace ado
