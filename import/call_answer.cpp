@@ -1,0 +1,37 @@
+#include "call_answer.h"
+
+#include <string>
+
+#include "link_state.h"
+#include "mathlink.h"
+#include "narrow_text.h"
+#include "report_failure.h"
+#include "veldrin_error.h"
+
+void ReportCallFailure(CallAnswer& answer, int code, const char* detail)
+{
+    if (answer.reported) {
+        return;
+    }
+    if (answer.begun) {
+        MLAbandonPacket(callLink);
+        answer.begun = false;
+    }
+    ReportFailure(code, detail);
+    answer.reported = true;
+}
+
+void ReportReadingFailure(CallAnswer& answer, const _com_error& error)
+{
+    std::string detail;
+    try {
+        _bstr_t description = error.Description();
+        if (description.length() != 0) {
+            NarrowFromWide(description.GetBSTR(), description.length(), detail);
+        }
+    } catch (const _com_error&) {
+        // A description that cannot be had or converted: the report goes without it.
+        detail.clear();
+    }
+    ReportCallFailure(answer, UnableToOpenSASDS, detail.empty() ? nullptr : detail.c_str());
+}

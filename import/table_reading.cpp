@@ -1,0 +1,209 @@
+#include "table_reading.h"
+
+#include <cstdint>
+
+#include "link_state.h"
+#include "mathlink.h"
+#include "veldrin_error.h"
+
+namespace {
+
+constexpr char connectionStringPrefix[] = "Provider=SAS.LocalProvider.1; Data Source=";
+
+// Positions up to 32767 go in a 16-bit index, as the recordset expects;
+// wider tables are addressed through a 32-bit one so no column is lost.
+void SetColumnIndex(_variant_t& index, long column)
+{
+    if (index.vt == VT_I2) {
+        index.iVal = static_cast<SHORT>(column);
+    } else {
+        index.lVal = column;
+    }
+}
+
+void PutMissing()
+{
+    MLPutFunction(callLink, "Missing", 0);
+}
+
+void SendText(const _variant_t& value, std::string& narrow)
+{
+    if (value.vt == VT_NULL || value.vt == VT_EMPTY) {
+        PutMissing();
+        return;
+    }
+    const VARIANT* text = &value;
+    _variant_t converted;
+    if (value.vt != VT_BSTR) {
+        const HRESULT hr = VariantChangeType(&converted, &value, 0, VT_BSTR);
+        if (FAILED(hr)) {
+            _com_issue_error(hr);
+        }
+        text = &converted;
+    }
+    NarrowFromWide(text->bstrVal, SysStringLen(text->bstrVal), narrow);
+    if (narrow.empty()) {
+        PutMissing();
+        return;
+    }
+    MLPutString(callLink, narrow.c_str());
+}
+
+bool ValueIsRead(ADODB::DataTypeEnum type)
+{
+    switch (type) {
+    case ADODB::adInteger:
+    case ADODB::adDouble:
+    case ADODB::adChar:
+    case ADODB::adWChar:
+    case ADODB::adVarChar:
+    case ADODB::adVarWChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SendValue(ADODB::FieldsPtr& fields, const _variant_t& index, std::string& narrow)
+{
+    const ADODB::DataTypeEnum type = fields->GetItem(index)->GetType();
+    if (!ValueIsRead(type)) {
+        PutMissing();
+        return;
+    }
+    const _variant_t value = fields->GetItem(index)->GetValue();
+    switch (type) {
+    case ADODB::adInteger:
+        if (value.vt == VT_NULL) {
+            PutMissing();
+        } else {
+            MLPutDouble(callLink, static_cast<double>(value.lVal));
+        }
+        break;
+    case ADODB::adDouble:
+        if (value.vt == VT_NULL) {
+            PutMissing();
+        } else {
+            MLPutDouble(callLink, value.dblVal);
+        }
+        break;
+    default:
+        SendText(value, narrow);
+        break;
+    }
+}
+
+void PutListHead(long length)
+{
+    if (!MLPutFunction(callLink, "List", static_cast<int>(length))) {
+        throw UnableToImportSASDS;
+    }
+}
+
+}  // namespace
+
+std::string DataSourceValue(const std::string& directory)
+{
+    if (directory.find_first_of(";\"'") == std::string::npos) {
+        return directory;
+    }
+    std::string quoted = "\"";
+    for (const char c : directory) {
+        quoted += c;
+        if (c == '"') {
+            quoted += '"';
+        }
+    }
+    quoted += '"';
+    return quoted;
+}
+
+void PrepareTableReading(TableReadingObjects& objects, const std::string& directory)
+{
+    objects.recordset.CreateInstance(__uuidof(ADODB::Recordset));
+    objects.connection.CreateInstance(__uuidof(ADODB::Connection));
+    objects.connectionString = connectionStringPrefix + DataSourceValue(directory);
+    objects.connectionStringWide.reset(WideFromNarrow(objects.connectionString));
+}
+
+void OpenConnection(TableReadingObjects& objects)
+{
+    if (!objects.connection) {
+        _com_issue_error(E_POINTER);
+    }
+    objects.connection->Open(_bstr_t(objects.connectionStringWide.get()), _bstr_t(OLESTR("")),
+                             _bstr_t(OLESTR("")), 0);
+}
+
+void ConvertMemberName(TableReadingObjects& objects, const std::string& memberName)
+{
+    objects.memberNameWide.reset(WideFromNarrow(memberName));
+}
+
+ReadingOutcome ReadTable(TableReadingObjects& objects, CallAnswer& answer)
+{
+    _variant_t source(objects.memberNameWide.get());
+    _variant_t activeConnection(static_cast<IDispatch*>(objects.connection.GetInterfacePtr()), true);
+    if (!objects.recordset) {
+        _com_issue_error(E_POINTER);
+    }
+    objects.recordset->Open(source, activeConnection, ADODB::adOpenStatic,
+                            ADODB::adLockBatchOptimistic, ADODB::adCmdTableDirect);
+    source.Clear();
+    activeConnection.Clear();
+
+    ADODB::FieldsPtr fields = objects.recordset->GetFields();
+    const long columnCount = fields->GetCount();
+    const LONG recordCount = objects.recordset->GetRecordCount();
+
+    if (recordCount == 0 || columnCount == 0) {
+        MLPutFunction(callLink, "List", 0);
+        MLEndPacket(callLink);
+        return ReadingOutcome::EmptyAnswer;
+    }
+    // The answer states its lengths before its contents: a count the source
+    // cannot state, or one that leaves no room for the header, cannot be sent.
+    if (recordCount < 0) {
+        throw UnableToOpenSASDS;
+    }
+    if (recordCount == INT32_MAX) {
+        throw UnableToImportSASDS;
+    }
+
+    answer.begun = true;
+    PutListHead(recordCount + 1);
+
+    _variant_t columnIndex;
+    columnIndex.vt = columnCount > 32767 ? VT_I4 : VT_I2;
+
+    PutListHead(columnCount);
+    std::string narrow;
+    for (long c = 0; c < columnCount; ++c) {
+        SetColumnIndex(columnIndex, c);
+        const _bstr_t name = fields->GetItem(columnIndex)->GetName();
+        NarrowFromWide(name.GetBSTR(), name.length(), narrow);
+        MLPutString(callLink, narrow.c_str());
+    }
+
+    for (LONG row = 0; row < recordCount; ++row) {
+        PutListHead(columnCount);
+        for (long c = 0; c < columnCount; ++c) {
+            SetColumnIndex(columnIndex, c);
+            SendValue(fields, columnIndex, narrow);
+        }
+        objects.recordset->MoveNext();
+    }
+    objects.recordset->Close();
+    return ReadingOutcome::ResultWritten;
+}
+
+void EndTableReading(TableReadingObjects& objects, CallAnswer& answer)
+{
+    try {
+        objects.connection->Close();
+    } catch (const _com_error& error) {
+        ReportReadingFailure(answer, error);
+    }
+    MLEndPacket(callLink);
+    MLFlush(callLink);
+}
