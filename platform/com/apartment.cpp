@@ -1,6 +1,8 @@
 // COM's per-thread initialisation count and apartment model.
 #include "apartment.h"
 
+#include "oleauto.h"
+
 namespace {
 
 struct ThreadApartment {
@@ -30,7 +32,7 @@ HRESULT CoInitialize(LPVOID pvReserved) { return CoInitializeEx(pvReserved, COIN
 
 void CoUninitialize() {
     if (apartment.initCount == 0) return;
-    --apartment.initCount;
+    if (--apartment.initCount == 0) SetErrorInfo(0, nullptr);  // leaving COM drops the thread's error
 }
 
 bool com::ThreadInApartment() { return apartment.initCount > 0; }
