@@ -1,0 +1,9 @@
+#include "link_state.h"
+
+int abortPending = 0;
+int quitRequested = 0;
+MLINK callLink = nullptr;
+HWND statusWindow = nullptr;
+HINSTANCE programInstance = nullptr;
+MLYieldFunctionObject yieldFunctionSetting = nullptr;
+MLMessageHandlerObject messageHandlerSetting = nullptr;
