@@ -180,7 +180,7 @@ ReadingOutcome ReadTable(TableReadingObjects& objects, CallAnswer& answer)
     std::string narrow;
     for (long c = 0; c < columnCount; ++c) {
         SetColumnIndex(columnIndex, c);
-        const _bstr_t name = fields->GetItem(columnIndex)->GetName();
+        _bstr_t name = fields->GetItem(columnIndex)->GetName();
         NarrowFromWide(name.GetBSTR(), name.length(), narrow);
         MLPutString(callLink, narrow.c_str());
     }
