@@ -141,6 +141,7 @@ int MLSetYieldFunction(MLINK link, MLYieldFunctionObject yield) {
 int MLSetMessageHandler(MLINK link, MLMessageHandlerObject handler) {
   if (!link) return 0;
   link->handler = handler;
+  link->poll_incoming();  // hands over messages that came before
   return 1;
 }
 

@@ -17,7 +17,13 @@ int MLPutFunction(MLINK link, const char* head, int count) {
   auto length = static_cast<std::uint32_t>(text.size());
   std::memcpy(token + 1, &n, 4);
   std::memcpy(token + 5, &length, 4);
-  return link->put_bytes(token, sizeof token) && link->put_bytes(text.data(), text.size());
+  if (!link->make_room(sizeof token)) return 0;
+  std::size_t at = link->out_len;
+  link->put_bytes(token, sizeof token);  // fits: cannot fail
+  link->open_text(at, length);
+  if (!link->put_bytes(text.data(), text.size())) return 0;
+  link->text_open = false;
+  return 1;
 }
 
 int MLPutString(MLINK link, const char* text) {
@@ -63,7 +69,10 @@ int MLPut8BitCharacters(MLINK link, long remaining, const unsigned char* bytes, 
     header[0] = kTagString;
     auto length = static_cast<std::uint32_t>(total);
     std::memcpy(header + 1, &length, 4);
-    if (!link->put_bytes(header, sizeof header)) return 0;
+    if (!link->make_room(sizeof header)) return 0;
+    std::size_t at = link->out_len;
+    link->put_bytes(header, sizeof header);  // fits: cannot fail
+    link->open_text(at, length);
     link->string_started = true;
     link->string_left = static_cast<long>(total);
   }
@@ -74,7 +83,7 @@ int MLPut8BitCharacters(MLINK link, long remaining, const unsigned char* bytes, 
                                    std::to_string(remaining) + " more");
   if (!link->put_bytes(bytes, static_cast<std::size_t>(count))) return 0;
   link->string_left -= count;
-  if (link->string_left == 0) link->string_open = false;
+  if (link->string_left == 0) link->string_open = link->text_open = false;
   return 1;
 }
 
@@ -82,7 +91,7 @@ int MLEndPacket(MLINK link) {
   if (!link || !link->may_put()) return 0;
   if (!link->wrote_since_end) return 1;
   std::uint8_t end = kTagEnd;
-  if (!link->put_bytes(&end, 1)) return 0;
+  if (!link->make_room(1) || !link->put_bytes(&end, 1)) return 0;
   link->wrote_since_end = false;
   link->packet_partly_sent = false;
   link->packet_start = link->out_len;
@@ -98,10 +107,22 @@ int MLAbandonPacket(MLINK link) {
   bool reached_peer = link->packet_partly_sent;
   if (link->frame_end) reached_peer = reached_peer || link->wrote_since_end;
   else link->out_len = link->packet_start;
-  link->string_open = false;
+  // A text whose beginning stays in the stream is completed with zero bytes, so that
+  // the reader finds the abandon mark where a token begins.
+  std::uint64_t kept_end = link->position(link->out_len);
+  std::uint64_t owed = link->text_open && link->text_start < kept_end && link->text_end > kept_end
+                           ? link->text_end - kept_end
+                           : 0;
+  link->string_open = link->text_open = link->torn = false;
   link->wrote_since_end = false;
   link->packet_partly_sent = false;
   if (!reached_peer) return 1;
+  static const std::uint8_t zeros[4096] = {};
+  while (owed > 0) {
+    std::size_t n = owed < sizeof zeros ? static_cast<std::size_t>(owed) : sizeof zeros;
+    if (!link->put_bytes(zeros, n)) return 0;
+    owed -= n;
+  }
   std::uint8_t abandon = kTagAbandon;
   if (!link->put_bytes(&abandon, 1)) return 0;
   link->wrote_since_end = false;

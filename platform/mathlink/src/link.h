@@ -60,6 +60,18 @@ struct MLink {
   bool wrote_since_end = false;      // tokens written since the last packet end
   bool packet_partly_sent = false;   // some of the current packet is already on the wire
   std::size_t packet_start = ml::kFrameHeaderSize;
+  bool torn = false;                 // a write failed inside a text: only abandoning helps
+  // Stream positions (token bytes since the start) of the text being written, so that an
+  // abandoned packet can complete a text whose first part is already sent.
+  std::uint64_t buffer_base = 0;     // position of out[kFrameHeaderSize]
+  bool text_open = false;
+  std::uint64_t text_start = 0, text_end = 0;
+  std::uint64_t position(std::size_t index) const { return buffer_base + (index - ml::kFrameHeaderSize); }
+  void open_text(std::size_t header_index, std::uint32_t length) {
+    text_open = true;
+    text_start = position(header_index);
+    text_end = position(out_len) + length;
+  }
   bool string_open = false;          // MLPutNext began a string in pieces
   bool string_started = false;       // its header (with the total length) is written
   long string_left = 0;              // bytes still to come of it
@@ -107,6 +119,7 @@ struct MLink {
   bool put_bytes(const void* bytes, std::size_t n);  // in pieces, sending as the buffer fills
   bool put_text_token(ml::Tag tag, std::string_view text);
   bool may_put();
+  bool make_room(std::size_t n);  // sends first unless n bytes fit
 
   // Fast path of the fixed-size tokens.
   template <typename T>

@@ -15,6 +15,11 @@ using namespace ml;
 
 namespace {
 std::string os_error(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+std::string send_error(const std::string& what) {
+  if (errno == EPIPE || errno == ECONNRESET) return "the peer closed the link (" + what + ")";
+  return os_error(what);
+}
 }  // namespace
 
 bool MLink::fail(long code, std::string message) {
@@ -78,7 +83,7 @@ bool MLink::send_greeting() {
     else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
       if (!wait(fd.get(), POLLOUT)) return false;
     } else {
-      return fail(MLEDEAD, os_error("sending the link greeting"));
+      return fail(MLEDEAD, send_error("sending the link greeting"));
     }
   }
   return true;
@@ -146,11 +151,18 @@ MLink::Read MLink::read_chunk() {
 }
 
 bool MLink::deliver_messages() {
+  // Without a handler, messages wait for one, within a bound.
+  constexpr std::size_t kKeptMessages = 64;
+  if (!handler) {
+    if (messages.size() > kKeptMessages)
+      messages.erase(messages.begin(), messages.end() - kKeptMessages);
+    return true;
+  }
   while (!messages.empty()) {
     auto batch = std::move(messages);
     messages.clear();
     for (const auto& m : batch)
-      if (handler) handler(this, m.code, m.argument);
+      if (auto h = handler) h(this, m.code, m.argument);
   }
   return true;
 }
@@ -207,9 +219,10 @@ bool MLink::send_pending() {
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
       if (!wait(fd.get(), POLLOUT)) return false;
     } else {
-      return fail(MLEDEAD, os_error("sending on the link"));
+      return fail(MLEDEAD, send_error("sending on the link"));
     }
   }
+  buffer_base += frame_end - kFrameHeaderSize;
   frame_end = sent = 0;
   out_len = packet_start = kFrameHeaderSize;
   return true;
@@ -246,7 +259,7 @@ bool MLink::send_message(int code, int argument) {
         return false;
       }
     } else {
-      return fail(MLEDEAD, os_error("sending a message on the link"));
+      return fail(MLEDEAD, send_error("sending a message on the link"));
     }
   }
   return true;
