@@ -17,8 +17,13 @@ std::u16string Number(long long value) {
 
 FieldsObject::FieldsObject(std::shared_ptr<Cursor> cursor) : cursor_(std::move(cursor)) {
     const std::size_t count = cursor_->table().ColumnCount();
-    fields_.reserve(count);
-    for (std::size_t column = 0; column < count; ++column) fields_.push_back(new FieldObject(cursor_, column));
+    try {
+        fields_.reserve(count);
+        for (std::size_t column = 0; column < count; ++column) fields_.push_back(new FieldObject(cursor_, column));
+    } catch (...) {
+        for (FieldObject* field : fields_) field->Release();
+        throw;
+    }
 }
 
 FieldsObject::~FieldsObject() {

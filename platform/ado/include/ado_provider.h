@@ -5,6 +5,14 @@
 // picks it, and the Connection and Recordset objects drive it through these
 // classes. Providers report failures by throwing ProviderError; the ADO
 // objects turn it into error information and an HRESULT.
+//
+// Lifetimes: a Provider lives as long as its sessions, a Session as long as
+// its tables. All calls come from the thread that uses the ADO objects.
+//
+// Registration in an executable: a provider in a static library registers
+// from a namespace-scope initialiser, and the executable links that library
+// with $<LINK_LIBRARY:WHOLE_ARCHIVE,...> so the linker keeps it. The
+// registry is built on first use, so the order of initialisers does not matter.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +30,7 @@ namespace ado {
 
 // A failure inside a provider, with a description in plain words that says
 // what failed and where ("page 12 of cars.sas7bdat: ...").
+// hr should be a failure code; E_FAIL when in doubt.
 class ProviderError : public std::runtime_error {
 public:
     ProviderError(HRESULT hr, const std::string& descriptionUtf8)
@@ -42,12 +51,15 @@ class Table {
 public:
     virtual ~Table() = default;
     virtual std::size_t ColumnCount() const = 0;
+    // Valid while the table is open; index is below ColumnCount().
     virtual const ColumnInfo& Column(std::size_t index) const = 0;
     // The exact number of rows, or -1 when the source cannot say.
     virtual std::int64_t RecordCount() const = 0;
     // Moves onto the next row: the first call onto the first row. False at the end.
     virtual bool Next() = 0;
-    // The current row's value in a column, written into an initialised, empty VARIANT.
+    // The current row's value in a column, written into an initialised, empty
+    // VARIANT, which the caller then owns. Only asked while there is a
+    // current row; column is below ColumnCount().
     virtual void Value(std::size_t column, VARIANT* out) = 0;
 };
 
@@ -71,8 +83,9 @@ public:
 using ProviderFactory = std::function<std::unique_ptr<Provider>()>;
 
 // Registers (or replaces, as installing another provider does) the provider
-// behind a ProgID such as "SAS.LocalProvider.1". Returns the factory it
-// replaced, empty when there was none, so a test can put it back.
+// behind a ProgID such as "SAS.LocalProvider.1"; ProgIDs match in any letter
+// case, and an empty factory unregisters. Returns the factory it replaced,
+// empty when there was none, so a test can put it back.
 ProviderFactory RegisterProvider(const std::string& progId, ProviderFactory factory);
 
 }  // namespace ado
