@@ -10,7 +10,7 @@ extern char** environ;
 
 namespace veldrin::testing {
 
-ProgramRun Run(const std::string& executable, const std::vector<std::string>& arguments, const std::string& input)
+ProgramRun RunProgram(const std::string& executable, const std::vector<std::string>& arguments, const std::string& input)
 {
     int inPipe[2], outPipe[2], errPipe[2];
     if (pipe(inPipe) != 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0) {
@@ -101,7 +101,7 @@ ProgramRun RunWithVeldrin(std::vector<std::string> minikernelArguments, const st
 {
     minikernelArguments.push_back("--");
     minikernelArguments.push_back(VeldrinPath());
-    return Run(MinikernelPath(), minikernelArguments, input);
+    return RunProgram(MinikernelPath(), minikernelArguments, input);
 }
 
 }  // namespace veldrin::testing

@@ -16,7 +16,7 @@ struct ProgramRun {
 
 // Runs the executable with the arguments, standard input from input, and
 // waits for it to end.
-ProgramRun Run(const std::string& executable, const std::vector<std::string>& arguments,
+ProgramRun RunProgram(const std::string& executable, const std::vector<std::string>& arguments,
                const std::string& input = "");
 
 // The build's minikernel and veldrin.

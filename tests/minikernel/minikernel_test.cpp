@@ -10,7 +10,7 @@ ProgramRun RunWithScriptedProgram(std::vector<std::string> arguments, const std:
 {
     arguments.push_back("--");
     arguments.push_back(VELDRIN_SCRIPTED_PROGRAM);
-    return Run(MinikernelPath(), arguments, input);
+    return RunProgram(MinikernelPath(), arguments, input);
 }
 
 TEST(MinikernelAnswers, PrintsATableInEachFormat)
@@ -96,7 +96,7 @@ TEST(MinikernelCommandLine, RefusesUsageErrorsWithStatusTwo)
         {"-e", "1", "--"},
     };
     for (const auto& arguments : cases) {
-        const ProgramRun run = Run(MinikernelPath(), arguments);
+        const ProgramRun run = RunProgram(MinikernelPath(), arguments);
         EXPECT_EQ(run.exitCode, 2) << run.err;
         EXPECT_NE(run.err.find("usage: minikernel"), std::string::npos) << run.err;
     }
@@ -104,7 +104,7 @@ TEST(MinikernelCommandLine, RefusesUsageErrorsWithStatusTwo)
 
 TEST(MinikernelCommandLine, AProgramThatCannotStartGivesStatusOne)
 {
-    const ProgramRun run = Run(MinikernelPath(), {"-e", "1", "--", "/nonexistent/program"});
+    const ProgramRun run = RunProgram(MinikernelPath(), {"-e", "1", "--", "/nonexistent/program"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("/nonexistent/program"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");

@@ -10,13 +10,18 @@ constexpr std::size_t deepestNesting = 100000;
 
 }  // namespace
 
+bool PacketWasAbandoned(MLINK link)
+{
+    return MLError(link) == MLEABANDONED;
+}
+
 LinkReadOutcome ReadLinkExpression(MLINK link, ExpressionSink& sink, ProgressBar* progress)
 {
     // Per open function: how many of its parts (head, then arguments) are still to come.
     std::vector<std::size_t> partsToCome;
     bool counting = false;
     for (;;) {
-        const int type = MLGetNext(link);
+        const int type = MLGetType(link);
         switch (type) {
         case MLTKFUNC: {
             const char* head = nullptr;
