@@ -78,8 +78,8 @@ TEST(MinikernelInput, ReportsInputThatDoesNotReadAndGoesOn)
     EXPECT_EQ(run.out, "$Failed\n2\n");
     EXPECT_EQ(run.err,
               "Syntax::sntx: expected ']' but found the end of the input at character 4.\n"
-              "ToExpression::sntx: Invalid syntax in \"{\": \"expected '}' but found the end of the input at "
-              "character 2\".\n");
+              "ToExpression::sntx: Invalid syntax in \"{\": \"expected an expression but found the end of the "
+              "input at character 2\".\n");
 }
 
 TEST(MinikernelCommandLine, RefusesUsageErrorsWithStatusTwo)
