@@ -102,6 +102,7 @@ TEST(MinikernelReader, SaysWhatIsWrongAndWhere)
         {"f[a, b", "expected ']' but found the end of the input at character 7"},
         {"{1, 2", "expected '}' but found the end of the input at character 6"},
         {"f[a]]", "unexpected ']' at character 5"},
+        {"f[a,]", "expected an expression but found ']' at character 5"},
         {"\"open", "string not closed at character 1"},
         {"a + b", "unexpected character '+' at character 3"},
         {"a::", "a message tag must follow :: at character 4"},

@@ -505,7 +505,7 @@ private:
             return inner;
         }
         default:
-            lexer_.Fail(token.position, "unexpected " + Describe(token));
+            lexer_.Fail(token.position, "expected an expression but found " + Describe(token));
         }
     }
 
