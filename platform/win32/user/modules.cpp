@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "libloaderapi.h"
+#include "modules.h"
 #include "win32_host.h"
 #include "winerror.h"
 
@@ -35,6 +36,28 @@ HMODULE ProgramModule() {
     return static_cast<HMODULE>(program);
 }
 
+}  // namespace
+
+namespace win32::user {
+
+bool IsLoadedModule(HMODULE module) {
+    link_map* loaded = nullptr;
+    if (dlinfo(ProgramModule(), RTLD_DI_LINKMAP, &loaded) != 0) {
+        return false;
+    }
+    // The loader's handle of a module is its entry in this chain.
+    for (; loaded != nullptr; loaded = loaded->l_next) {
+        if (static_cast<void*>(loaded) == static_cast<void*>(module)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace win32::user
+
+namespace {
+
 std::string HostFileNameOf(HMODULE module) {
     if (module == nullptr || module == ProgramModule()) {
         std::string path(4096, '\0');
@@ -43,7 +66,7 @@ std::string HostFileNameOf(HMODULE module) {
         return path;
     }
     link_map* map = nullptr;
-    if (dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) {
+    if (!win32::user::IsLoadedModule(module) || dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) {
         return {};
     }
     char* resolved = realpath(map->l_name, nullptr);
@@ -58,14 +81,20 @@ extern "C" HMODULE GetModuleHandleA(LPCSTR moduleName) {
     if (moduleName == nullptr) {
         return ProgramModule();
     }
-    // Only asks; a module that is not loaded stays unloaded.
-    void* loaded = dlopen(SharedLibraryNamed(moduleName).c_str(), RTLD_LAZY | RTLD_NOLOAD);
-    if (loaded == nullptr) {
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return nullptr;
+    // Only asks the loader what it has; a module that is not loaded stays unloaded.
+    std::string wanted = SharedLibraryNamed(moduleName);
+    link_map* loaded = nullptr;
+    if (dlinfo(ProgramModule(), RTLD_DI_LINKMAP, &loaded) == 0) {
+        for (; loaded != nullptr; loaded = loaded->l_next) {
+            std::string_view path = loaded->l_name ? loaded->l_name : "";
+            std::string_view fileName = path.substr(path.rfind('/') + 1);
+            if (fileName == wanted || fileName.starts_with(wanted + '.')) {
+                return reinterpret_cast<HMODULE>(loaded);
+            }
+        }
     }
-    dlclose(loaded);
-    return static_cast<HMODULE>(loaded);
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
 }
 
 extern "C" DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "modules.h"
 #include "winerror.h"
 #include "winuser.h"
 
@@ -21,7 +22,7 @@ HICON__ arrowCursor{32512};
 HBRUSH__ whiteBrush{WHITE_BRUSH};
 
 HICON ModuleResource(HINSTANCE module, LPCSTR name) {
-    if (IS_INTRESOURCE(name)) {
+    if (IS_INTRESOURCE(name) || !win32::user::IsLoadedModule(module)) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
