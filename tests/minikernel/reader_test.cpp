@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "input_form.h"
+#include "reader.h"
+#include "test_code_pages.h"
+
+namespace minikernel {
+namespace {
+
+testing::Latin1CodePage latin1;
+testing::ShiftJisCodePage shiftJis;
+
+std::string ReadBack(std::string_view text, const CodePage& codePage = latin1)
+{
+    const ReadResult result = ReadExpression(text, codePage);
+    if (!result.error.empty()) {
+        return "error: " + result.error;
+    }
+    if (!result.expression) {
+        return "nothing";
+    }
+    return InputFormText(*result.expression, codePage);
+}
+
+TEST(MinikernelReader, ReadsTheLanguageOfTheInstallExchangeAndTheRequests)
+{
+    const struct {
+        const char* text;
+        const char* form;
+    } cases[] = {
+        {"Veldrin::usage = \"Veldrin[s] uses SAS\"",
+         "Set[MessageName[Veldrin, \"usage\"], \"Veldrin[s] uses SAS\"]"},
+        {"Message[Veldrin::unableToOpenSASDS]\"no \\\"such\\\" table\"",
+         "Times[Message[MessageName[Veldrin, \"unableToOpenSASDS\"]], \"no \\\"such\\\" table\"]"},
+        {"Veldrin[s_String]", "Veldrin[Pattern[s, Blank[String]]]"},
+        {"f[_, x_, _Integer]", "f[Blank[], Pattern[x, Blank[]], Blank[Integer]]"},
+        {"{ s }", "{s}"},
+        {"Module[{me = $ParentLink}, $ParentLink = x; Message[$ParentLink::notfe, me]; me]",
+         "Module[{Set[me, $ParentLink]}, CompoundExpression[Set[$ParentLink, x], "
+         "Message[MessageName[$ParentLink, \"notfe\"], me], me]]"},
+        {"a; b;", "CompoundExpression[a, b, Null]"},
+        {"a = b = 2 3", "Set[a, Set[b, Times[2, 3]]]"},
+        {"-x * (y)", "Times[Times[-1, x], y]"},
+        {"f[a][b, {}]", "f[a][b, {}]"},
+        {"CallPacket[-1, {\"x\"}] (* a comment *)", "CallPacket[-1, {\"x\"}]"},
+        {"   ", "nothing"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadBack(c.text), c.form) << c.text;
+    }
+}
+
+TEST(MinikernelReader, ReadsNumbersExactly)
+{
+    const struct {
+        const char* text;
+        const char* form;
+    } cases[] = {
+        {"18", "18"},
+        {"-9223372036854775808", "error: the integer 9223372036854775808 is too large at character 2"},
+        {"18.", "18."},
+        {"3.5", "3.5"},
+        {".25", "0.25"},
+        {"1.*^20", "1.*^20"},
+        {"-2.5*^-7", "-2.5*^-7"},
+        {"0.1", "0.1"},
+        {"1.7976931348623157*^308", "1.7976931348623157*^308"},
+        {"4.9406564584124654*^-324", "5.*^-324"},
+        {"1.*^400", "error: the number 1.e400 is out of range at character 1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadBack(c.text), c.form) << c.text;
+    }
+}
+
+TEST(MinikernelReader, ReadsStringEscapes)
+{
+    const ReadResult result = ReadExpression(R"("q\" b\\ n\n t\t hex\.41 odd\d")", latin1);
+    ASSERT_TRUE(result.expression) << result.error;
+    EXPECT_EQ(result.expression->Text(), "q\" b\\ n\n t\t hexA odd\\d");
+}
+
+TEST(MinikernelReader, TakesATwoByteCharacterWholeInAString)
+{
+    // The second byte of 0x95 0x5C is a backslash; it must not escape what follows.
+    const std::string text = "Veldrin[\"C:\\\\\x95\x5C\\\\x.sas7bdat\"]";
+    const ReadResult result = ReadExpression(text, shiftJis);
+    ASSERT_TRUE(result.expression) << result.error;
+    EXPECT_EQ(result.expression->Argument(0).Text(), "C:\\\x95\x5C\\x.sas7bdat");
+
+    const ReadResult asLatin1 = ReadExpression("\"\x95\x5C\"", latin1);
+    EXPECT_FALSE(asLatin1.expression);
+    EXPECT_EQ(asLatin1.error, "string not closed at character 1");
+}
+
+TEST(MinikernelReader, SaysWhatIsWrongAndWhere)
+{
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"f[a, b", "expected ']' but found the end of the input at character 7"},
+        {"{1, 2", "expected '}' but found the end of the input at character 6"},
+        {"f[a]]", "unexpected ']' at character 5"},
+        {"\"open", "string not closed at character 1"},
+        {"a + b", "unexpected character '+' at character 3"},
+        {"a::", "a message tag must follow :: at character 4"},
+        {"\"\\.4\"", "\\. must be followed by two hexadecimal digits at character 2"},
+        {"(* open", "comment not closed at character 1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadBack(c.text), std::string("error: ") + c.error) << c.text;
+    }
+    EXPECT_EQ(ReadBack(std::string(2000, '{')), "error: expression nested too deeply at character 257");
+}
+
+}  // namespace
+}  // namespace minikernel

@@ -1,0 +1,49 @@
+// A buffered writer on a file descriptor: one write(2) per 64 KiB of output.
+#ifndef MINIKERNEL_OUTPUT_BUFFER_H
+#define MINIKERNEL_OUTPUT_BUFFER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "text_writer.h"
+
+namespace minikernel {
+
+class OutputBuffer final : public TextWriter {
+public:
+    explicit OutputBuffer(int fd, std::size_t capacity = 64 * 1024);
+    ~OutputBuffer() override;
+    OutputBuffer(const OutputBuffer&) = delete;
+    OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+    void Write(std::string_view text) override;
+    void Flush();
+    // False once a write failed (a closed pipe, a full disk).
+    bool Sound() const { return sound_; }
+
+    // A point in the output that can be gone back to while nothing after it
+    // has been flushed.
+    struct Mark {
+        uint64_t flushes;
+        std::size_t size;
+    };
+    Mark Here() const { return {flushes_, buffer_.size()}; }
+    // Drops what was written after mark; false when part of it is already out.
+    bool RewindTo(Mark mark);
+    // Whether anything was written after mark.
+    bool WrittenSince(Mark mark) const { return flushes_ != mark.flushes || buffer_.size() != mark.size; }
+
+private:
+    void WriteOut(const char* data, std::size_t size);
+
+    int fd_;
+    std::size_t capacity_;
+    std::vector<char> buffer_;
+    uint64_t flushes_ = 0;
+    bool sound_ = true;
+};
+
+}  // namespace minikernel
+
+#endif
