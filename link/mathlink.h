@@ -25,6 +25,21 @@ typedef void (*MLMessageHandlerObject)(MLINK, int, int);
 #define RETURNPKT 3
 #define SUSPENDPKT 17
 #define RESUMEPKT 18
+#define INPUTPKT 1
+#define TEXTPKT 2
+#define RETURNTEXTPKT 4
+#define MESSAGEPKT 5
+#define MENUPKT 6
+#define INPUTNAMEPKT 8
+#define OUTPUTNAMEPKT 9
+#define SYNTAXPKT 10
+#define DISPLAYPKT 11
+#define DISPLAYENDPKT 12
+#define ENTERTEXTPKT 14
+#define ENTEREXPRPKT 15
+#define RETURNEXPRPKT 16
+#define BEGINDLGPKT 19
+#define ENDDLGPKT 20
 
 /* Token types, as MLGetNext and MLGetType report them. */
 #define MLTKERR 0
@@ -39,8 +54,31 @@ typedef void (*MLMessageHandlerObject)(MLINK, int, int);
 #define MLInterruptMessage 2
 #define MLAbortMessage 3
 
-/* Error code of a sound link. */
+/* Error codes, as MLError gives them and MLErrorString explains them. */
 #define MLEOK 0
+#define MLEDEAD 1
+#define MLEGBAD 2
+#define MLEGSEQ 3
+#define MLEPBTK 4
+#define MLEPSEQ 5
+#define MLEMEM 8
+#define MLEACCEPT 9
+#define MLECONNECT 10
+#define MLECLOSED 11
+#define MLEGETENDPACKET 24
+#define MLEABORT 25
+#define MLEBADPARAM 29
+#define MLEINIT 31
+#define MLEARGV 32
+#define MLEPROTOCOL 33
+#define MLEMODE 34
+#define MLELAUNCH 35
+#define MLENAMETAKEN 39
+#define MLEBADNAME 41
+#define MLEBADHOST 42
+/* This library's own: a peer that does not speak its protocol, an abandoned packet. */
+#define MLEHANDSHAKE 1001
+#define MLEABANDONED 1002
 
 /* Start and end. */
 MLENV MLInitialize(void* parameters);
@@ -88,6 +126,8 @@ int MLPutMessage(MLINK link, int message);
 /* Errors. */
 int MLError(MLINK link);
 int MLClearError(MLINK link);
+/* What went wrong on the link, in words (more precise than MLErrorString). */
+const char* MLErrorMessage(MLINK link);
 
 /* Extensions of this library, not in the published interface. */
 

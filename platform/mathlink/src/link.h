@@ -1,0 +1,134 @@
+// One link: its socket, its outgoing buffer and its incoming token stream.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "environment.h"
+#include "frames.h"
+#include "mathlink.h"
+#include "tokens.h"
+#include "unique_fd.h"
+
+struct MLYieldParams {
+  long waited_ms;  // how long the current wait has lasted
+};
+
+namespace ml {
+
+// The writer sends whenever this much token data is buffered.
+inline constexpr std::size_t kSendThreshold = 64 * 1024;
+// Incoming data read ahead while the link waits to write.
+inline constexpr std::size_t kReadAheadLimit = 1 << 20;
+// Slices of every wait: the yield function runs at least this often.
+inline constexpr int kWaitSliceMs = 20;
+
+enum class Connection { Listening, Connecting, Connected, Dead };
+
+}  // namespace ml
+
+struct MLink {
+  MLEnvironment* env = nullptr;
+  std::string name;
+
+  // transport
+  ml::UniqueFd listen_fd;
+  ml::UniqueFd fd;
+  ml::Connection connection = ml::Connection::Dead;
+  std::string socket_path, private_dir;  // removed at close
+  pid_t launched = 0;
+  std::string launched_command;
+  bool peer_closed = false;
+
+  MLYieldFunctionObject yield = nullptr;
+  MLMessageHandlerObject handler = nullptr;
+
+  long error = MLEOK;
+  std::string error_message;
+
+  // Outgoing: [frame header][token bytes]. Bytes from `sent` on are not yet on the wire;
+  // `frame_end` > 0 while a frame is partly sent.
+  std::uint8_t out[ml::kFrameHeaderSize + ml::kSendThreshold];
+  std::size_t out_len = ml::kFrameHeaderSize;
+  std::size_t frame_end = 0, sent = 0;
+  bool wrote_since_end = false;      // tokens written since the last packet end
+  bool packet_partly_sent = false;   // some of the current packet is already on the wire
+  std::size_t packet_start = ml::kFrameHeaderSize;
+  bool string_open = false;          // MLPutNext began a string in pieces
+  bool string_started = false;       // its header (with the total length) is written
+  long string_left = 0;              // bytes still to come of it
+
+  // Incoming.
+  ml::FrameParser parser;
+  std::uint8_t chunk[64 * 1024];     // one read from the socket
+  std::vector<std::uint8_t> rx;      // token bytes; rx[rd..] unread
+  std::size_t rd = 0;
+  std::vector<ml::LinkMessage> messages;
+  bool in_packet = false;            // MLNextPacket opened a packet not yet ended
+  bool selected = false;             // MLGetNext has chosen the token at rd
+
+  std::unordered_set<const char*> owned_texts;  // handed out by MLGetString and MLGetSymbol
+  std::unordered_set<std::string> heads;         // function heads, kept for the link's life
+
+  // --- state ---
+  bool fail(long code, std::string message);
+  bool usable() const { return error == MLEOK && connection != ml::Connection::Dead; }
+
+  // --- transport (link_io.cpp) ---
+  // Accepts or completes the connection and sends the greeting.
+  bool ensure_connected();
+  // ensure_connected, then waits for the peer's greeting.
+  bool connect_and_greet();
+  // Sends every buffered byte.
+  bool flush_out();
+  // Sends a message frame at once, ahead of buffered data.
+  bool send_message(int code, int argument);
+  // Reads what the socket has without waiting; false on a broken stream.
+  bool poll_incoming();
+  // Makes more token bytes available, waiting for them (after sending what is buffered).
+  bool fill();
+
+  // --- tokens (link_tokens.cpp) ---
+  // The token at rd, reading more as needed.
+  bool peek(ml::Token& token);
+  void consume(const ml::Token& token) { rd += token.size; selected = false; }
+  // Skips to just past the end mark of the current packet.
+  bool skip_packet();
+  // Raises the abandon error for a reader inside the abandoned packet.
+  bool take_abandon(const ml::Token& token);
+
+  // --- writing (link_put.cpp) ---
+  bool put_bytes(const void* bytes, std::size_t n);  // in pieces, sending as the buffer fills
+  bool put_text_token(ml::Tag tag, std::string_view text);
+  bool may_put();
+
+  // Fast path of the fixed-size tokens.
+  template <typename T>
+  bool put_fixed(ml::Tag tag, T value) {
+    if (out_len + 1 + sizeof(T) > sizeof out || error != MLEOK || frame_end || string_open)
+      return put_fixed_slow(tag, &value, sizeof(T));
+    out[out_len] = tag;
+    std::memcpy(out + out_len + 1, &value, sizeof(T));
+    out_len += 1 + sizeof(T);
+    wrote_since_end = true;
+    return true;
+  }
+  bool put_fixed_slow(ml::Tag tag, const void* value, std::size_t n);
+
+ private:
+  enum class Read { Got, WouldBlock, Closed, Failed };
+  bool wait(int wait_fd, short events);
+  bool send_pending();
+  bool send_greeting();
+  bool deliver_messages();
+  Read read_chunk();
+  // Reads until `done` holds, waiting as needed.
+  template <typename Done>
+  bool receive_until(Done done);
+};

@@ -1,0 +1,53 @@
+// Appending tokens to the outgoing buffer, sending whenever it is full.
+#include <algorithm>
+
+#include "link.h"
+
+using namespace ml;
+
+bool MLink::may_put() {
+  if (error != MLEOK) return false;
+  if (string_open) return fail(MLEPSEQ, "a string in pieces is not complete yet");
+  return true;
+}
+
+bool MLink::put_bytes(const void* bytes, std::size_t n) {
+  const auto* p = static_cast<const std::uint8_t*>(bytes);
+  if (frame_end && !flush_out()) return false;
+  while (n > 0) {
+    std::size_t room = sizeof out - out_len;
+    if (room == 0) {
+      if (!flush_out()) return false;
+      continue;
+    }
+    std::size_t take = std::min(room, n);
+    std::memcpy(out + out_len, p, take);
+    out_len += take;
+    p += take;
+    n -= take;
+  }
+  wrote_since_end = true;
+  return true;
+}
+
+bool MLink::put_fixed_slow(Tag tag, const void* value, std::size_t n) {
+  if (!may_put()) return false;
+  std::uint8_t token[9];
+  token[0] = tag;
+  std::memcpy(token + 1, value, n);
+  return put_bytes(token, 1 + n);
+}
+
+bool MLink::put_text_token(Tag tag, std::string_view text) {
+  if (!may_put()) return false;
+  std::uint32_t limit = tag == kTagString ? kMaxTextLength : kMaxHeadLength;
+  if (text.size() > limit)
+    return fail(MLEBADPARAM, "a text of " + std::to_string(text.size()) +
+                                 " bytes is longer than a link carries (" + std::to_string(limit) +
+                                 ")");
+  std::uint8_t header[5];
+  header[0] = tag;
+  auto length = static_cast<std::uint32_t>(text.size());
+  std::memcpy(header + 1, &length, 4);
+  return put_bytes(header, 5) && put_bytes(text.data(), text.size());
+}

@@ -1,0 +1,42 @@
+// Sockets for a link: local (Unix domain) sockets and TCP, all non-blocking.
+#pragma once
+
+#include <string>
+
+#include "unique_fd.h"
+
+namespace ml {
+
+struct TransportError {
+  long code = 0;
+  std::string text;
+};
+
+// A listening socket and the name a peer connects to.
+struct Listener {
+  UniqueFd fd;
+  std::string name;            // socket path, or "port" / "port@host"
+  std::string socket_path;     // local sockets: the file to remove at close
+  std::string private_dir;     // local sockets: the directory made for it, if any
+};
+
+// Listens on `path`, or, when it is empty, in a new private directory (0700), the
+// socket itself 0600.
+bool listen_local(const std::string& path, Listener& out, TransportError& error);
+// `name` is "port" or "port@host"; empty picks a free port on loopback.
+bool listen_tcp(const std::string& name, Listener& out, TransportError& error);
+
+// Starts connecting; `pending` tells that the connection completes later
+// (see finish_connect).
+bool connect_local(const std::string& path, UniqueFd& out, bool& pending, TransportError& error);
+bool connect_tcp(const std::string& name, UniqueFd& out, bool& pending, TransportError& error);
+// After a pending connect became writable: true when it is now connected.
+bool finish_connect(int fd, const std::string& name, TransportError& error);
+
+// Accepts one waiting peer; -1 when none is waiting yet (error.code stays 0) or on error.
+int accept_peer(int listen_fd, TransportError& error);
+
+// Removes the socket file and the private directory of a listener.
+void remove_local_names(const std::string& socket_path, const std::string& private_dir);
+
+}  // namespace ml
