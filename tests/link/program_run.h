@@ -1,0 +1,31 @@
+// Runs minikernel with the program under test and collects what it printed.
+#ifndef VELDRIN_TESTS_PROGRAM_RUN_H
+#define VELDRIN_TESTS_PROGRAM_RUN_H
+
+#include <string>
+#include <vector>
+
+namespace veldrin::testing {
+
+struct ProgramRun {
+    std::string out;
+    std::string err;
+    // The exit code, or 128 + the signal that ended the process.
+    int exitCode = -1;
+};
+
+// Runs the executable with the arguments, standard input from input, and
+// waits for it to end.
+ProgramRun Run(const std::string& executable, const std::vector<std::string>& arguments,
+               const std::string& input = "");
+
+// The build's minikernel and veldrin.
+std::string MinikernelPath();
+std::string VeldrinPath();
+
+// minikernel ARGUMENTS -- veldrin
+ProgramRun RunWithVeldrin(std::vector<std::string> minikernelArguments, const std::string& input = "");
+
+}  // namespace veldrin::testing
+
+#endif
