@@ -89,7 +89,13 @@ extern "C" HMODULE GetModuleHandleA(LPCSTR moduleName) {
             std::string_view path = loaded->l_name ? loaded->l_name : "";
             std::string_view fileName = path.substr(path.rfind('/') + 1);
             if (fileName == wanted || fileName.starts_with(wanted + '.')) {
-                return reinterpret_cast<HMODULE>(loaded);
+                // Opening it again by path, without loading, makes the entry a handle the
+                // loader answers symbol lookups on; the module stays as loaded as it was.
+                void* handle = dlopen(loaded->l_name, RTLD_LAZY | RTLD_NOLOAD);
+                if (handle != nullptr) {
+                    dlclose(handle);
+                    return static_cast<HMODULE>(handle);
+                }
             }
         }
     }
