@@ -1,0 +1,19 @@
+// The program's only window: minimised, titled with the program's name, never restored;
+// closing it asks the program to quit.
+#ifndef VELDRIN_STATUS_WINDOW_H
+#define VELDRIN_STATUS_WINDOW_H
+
+#include <string_view>
+
+#include "winuser.h"
+
+// Registers the class "mprepIcon" and creates and minimises the window; records its handle
+// in statusWindow whether or not there is one.
+HWND CreateStatusWindow(HINSTANCE instance);
+
+LRESULT CALLBACK StatusWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The program's name in its file name: after the last backslash, before the last dot.
+std::string_view ProgramBaseName(std::string_view fileName);
+
+#endif

@@ -1,0 +1,226 @@
+// The program as a process: started by this test, which plays the kernel's end of a real
+// link over a local socket.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mathlink.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string veldrinPath = VELDRIN_PATH;
+
+struct TempDirectory {
+    TempDirectory() {
+        char path[] = "/tmp/veldrin-entry-XXXXXX";
+        if (mkdtemp(path) != nullptr) {
+            this->path = path;
+        }
+    }
+    ~TempDirectory() {
+        if (!path.empty()) {
+            std::string command = "rm -rf '" + path + "'";
+            EXPECT_EQ(std::system(command.c_str()), 0);
+        }
+    }
+    std::string path;
+};
+
+// veldrin with these words and environment settings; its standard error goes to errorFile.
+pid_t StartVeldrin(std::vector<std::string> words, std::vector<std::string> settings,
+                   const std::string& errorFile) {
+    std::vector<char*> argv{const_cast<char*>(veldrinPath.c_str())};
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (char** setting = environ; *setting != nullptr; ++setting) {
+        envp.push_back(*setting);
+    }
+    for (std::string& setting : settings) {
+        envp.push_back(setting.data());
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, veldrinPath.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : 0;
+}
+
+// The exit code (128 + signal for a signal), or nullopt (and the process killed) when it
+// has not ended in time.
+std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds limit = 5000ms) {
+    auto deadline = Clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+// What ps shows: the argument area, its trailing NULs dropped.
+std::string CommandLineShown(pid_t pid) {
+    std::string cmdline = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+    return cmdline.substr(0, cmdline.find('\0'));
+}
+
+std::string CommandName(pid_t pid) {
+    std::string comm = ReadFile("/proc/" + std::to_string(pid) + "/comm");
+    return comm.substr(0, comm.find('\n'));
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5000ms) {
+    auto deadline = Clock::now() + limit;
+    while (!condition()) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+TEST(VeldrinProcess, HiddenStartExitsOneAtOnceWithoutOpeningTheLink) {
+    TempDirectory directory;
+    ASSERT_FALSE(directory.path.empty());
+    // A bare socket stands in for the kernel, so that even an attempt to connect shows.
+    std::string socketPath = directory.path + "/kernel";
+    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+
+    for (const char* hidden : {"STARTUPINFO_SHOWWINDOW=SW_HIDE", "STARTUPINFO_SHOWWINDOW=0"}) {
+        pid_t pid = StartVeldrin({"-linkmode", "connect", "-linkprotocol", "LocalSocket", "-linkname", socketPath},
+                                 {hidden}, directory.path + "/stderr");
+        ASSERT_NE(pid, 0);
+        EXPECT_EQ(WaitForExit(pid, 2000ms), 1) << hidden;
+        pollfd pending{listener, POLLIN, 0};
+        EXPECT_EQ(poll(&pending, 1, 0), 0) << "a hidden start must not connect";
+        EXPECT_EQ(ReadFile(directory.path + "/stderr"), "");
+    }
+    close(listener);
+}
+
+TEST(VeldrinProcess, NoArgumentWordsOpenNoLinkAndTheLibrarySaysWhy) {
+    TempDirectory directory;
+    pid_t pid = StartVeldrin({}, {}, directory.path + "/stderr");
+    ASSERT_NE(pid, 0);
+    EXPECT_EQ(WaitForExit(pid), 1);
+    EXPECT_NE(ReadFile(directory.path + "/stderr"), "");
+}
+
+// The kernel's end: listens, and is greeted by the program.
+struct KernelEnd {
+    explicit KernelEnd(std::string name) {
+        std::string words[] = {"-linkmode", "listen", "-linkprotocol", "LocalSocket", "-linkname", name};
+        char* argv[6];
+        for (int i = 0; i < 6; ++i) {
+            argv[i] = words[i].data();
+        }
+        int error = 0;
+        link = MLOpenArgcArgv(environment, 6, argv, &error);
+    }
+    ~KernelEnd() {
+        if (link != nullptr) {
+            MLClose(link);
+        }
+        MLDeinitialize(environment);
+    }
+    // Reads packet after packet until the link ends; false if it has not ended in time.
+    bool ReadsToTheEnd() {
+        auto deadline = Clock::now() + 5s;
+        while (Clock::now() < deadline) {
+            if (MLNextPacket(link) == ILLEGALPKT) {
+                return MLError(link) != MLEOK;
+            }
+            MLNewPacket(link);
+        }
+        return false;
+    }
+    MLENV environment = MLInitialize(nullptr);
+    MLINK link = nullptr;
+};
+
+struct SignalCase {
+    const char* name;
+    int signal;
+    size_t nameLength;  // of the link's name; 0 for the library's own
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class VeldrinClosedBySignal : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(VeldrinClosedBySignal, IsTitledWithTheLinkNameAndEndsWithZeroClosingTheLink) {
+    const SignalCase& c = GetParam();
+    TempDirectory directory;
+    std::string name = c.nameLength == 0 ? std::string()
+                                         : directory.path + "/" + std::string(c.nameLength - directory.path.size() - 1, 'n');
+    std::string errorFile = directory.path + "/stderr";
+    KernelEnd kernel(name);
+    ASSERT_NE(kernel.link, nullptr);
+    name = MLName(kernel.link);
+
+    pid_t pid = StartVeldrin({"-linkmode", "connect", "-linkprotocol", "LocalSocket", "-linkname", name}, {},
+                             errorFile);
+    ASSERT_NE(pid, 0);
+    ASSERT_TRUE(MLConnect(kernel.link)) << ReadFile(errorFile);
+
+    std::string title = ("veldrin(" + name).substr(0, 62) + ")";
+    EXPECT_TRUE(WaitUntil([&] { return CommandLineShown(pid) == title; }))
+        << "shown: " << CommandLineShown(pid) << "\nwanted: " << title;
+    EXPECT_EQ(CommandName(pid), title.substr(0, 15));
+    EXPECT_LE(title.size(), 63u);
+
+    ASSERT_EQ(kill(pid, c.signal), 0);
+    EXPECT_EQ(WaitForExit(pid), 0) << ReadFile(errorFile);
+    EXPECT_TRUE(kernel.ReadsToTheEnd()) << "the program must close its end of the link";
+}
+
+INSTANTIATE_TEST_SUITE_P(Close, VeldrinClosedBySignal,
+                         testing::Values(SignalCase{"TermWithTheLibrarysName", SIGTERM, 0},
+                                         SignalCase{"IntWithANameCutToFitTheTitle", SIGINT, 100},
+                                         SignalCase{"HupWithANameThatJustFits", SIGHUP, 54}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,106 @@
+// What the process start hands WinMain, and the process title that shows a window's title.
+#include <gtest/gtest.h>
+#include <sys/prctl.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "process_title.h"
+#include "startup_info.h"
+#include "winuser.h"
+
+namespace {
+
+std::string CommandLineOfWords(std::vector<std::string> words) {
+    std::vector<char*> pointers;
+    for (std::string& word : words) {
+        pointers.push_back(word.data());
+    }
+    return win32::CommandLineOf(pointers);
+}
+
+TEST(CommandLine, WordsAreQuotedOnlyWhereWindowsRulesNeedIt) {
+    struct Case {
+        std::vector<std::string> words;
+        std::string line;
+    };
+    const std::vector<Case> cases{
+        {{}, ""},
+        {{"-linkname", "4711", "-linkmode", "connect"}, "-linkname 4711 -linkmode connect"},
+        {{"two words"}, R"("two words")"},
+        {{""}, R"("")"},
+        {{"a", "", "b"}, R"(a "" b)"},
+        {{R"(C:\dir\)"}, R"(C:\dir\)"},
+        {{R"(C:\my dir\)"}, R"("C:\my dir\\")"},
+        {{R"(say "hi")"}, R"("say \"hi\"")"},
+        {{R"(a\"b)"}, R"("a\\\"b")"},
+        {{"tab\there"}, "\"tab\there\""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CommandLineOfWords(c.words), c.line);
+    }
+}
+
+TEST(StartupInfo, ShowCommandsAreNamedByNumberOrByName) {
+    EXPECT_EQ(win32::ShowCommandNamed("0"), SW_HIDE);
+    EXPECT_EQ(win32::ShowCommandNamed("SW_HIDE"), SW_HIDE);
+    EXPECT_EQ(win32::ShowCommandNamed("SW_SHOWMINIMIZED"), SW_SHOWMINIMIZED);
+    EXPECT_EQ(win32::ShowCommandNamed("11"), SW_FORCEMINIMIZE);
+    for (const char* wrong : {"", "12", "-1", "sw_hide", "0x0", "1 "}) {
+        EXPECT_EQ(win32::ShowCommandNamed(wrong), std::nullopt) << wrong;
+    }
+}
+
+TEST(StartupInfo, TheSettingIsTakenOutOfTheEnvironmentAndItsAbsenceMeansShowDefault) {
+    setenv(win32::showWindowSetting, "SW_HIDE", 1);
+    EXPECT_EQ(win32::StartupShowCommand(), SW_HIDE);
+    EXPECT_EQ(std::getenv(win32::showWindowSetting), nullptr);
+    EXPECT_EQ(win32::StartupShowCommand(), SW_SHOWDEFAULT);
+    setenv(win32::showWindowSetting, "bogus", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(win32::StartupShowCommand(), SW_SHOWDEFAULT);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("STARTUPINFO_SHOWWINDOW=bogus"),
+              std::string::npos);
+}
+
+std::string ThreadName() {
+    char name[17] = "";
+    prctl(PR_GET_NAME, name, 0, 0, 0);
+    return name;
+}
+
+TEST(ProcessTitle, TitleFillsTheArgumentAreaCutToItsSizeAndNamesTheThread) {
+    // An argument area as the kernel lays it out: the words end to end.
+    std::array<char, 24> area{};
+    std::memcpy(area.data(), "prog\0-linkname\0abcdefg", 23);
+    area[23] = 'Z';  // past the area
+    std::array<char*, 3> arguments{area.data(), area.data() + 5, area.data() + 15};
+    win32::RecordProcessArguments(static_cast<int>(arguments.size()), arguments.data());
+
+    win32::ShowProcessTitle("veldrin(abc)");
+    EXPECT_STREQ(area.data(), "veldrin(abc)");
+    EXPECT_TRUE(std::all_of(area.begin() + 12, area.begin() + 23, [](char c) { return c == '\0'; }));
+    EXPECT_EQ(ThreadName(), "veldrin(abc)");
+
+    win32::ShowProcessTitle("veldrin(a very long link name indeed)");
+    EXPECT_EQ(std::string(area.data()), "veldrin(a very long li");
+    EXPECT_EQ(area[23], 'Z');
+    EXPECT_EQ(ThreadName(), "veldrin(a very ");
+}
+
+TEST(ProcessTitle, OnlyArgumentsLyingEndToEndCountAsTheArea) {
+    std::array<char, 16> first{};
+    std::memcpy(first.data(), "prog", 5);
+    std::array<char, 16> elsewhere{};
+    std::memcpy(elsewhere.data(), "apart", 6);
+    std::array<char*, 2> arguments{first.data(), elsewhere.data()};
+    win32::RecordProcessArguments(2, arguments.data());
+    win32::ShowProcessTitle("longer title");
+    EXPECT_STREQ(first.data(), "long");
+    EXPECT_STREQ(elsewhere.data(), "apart");
+}
+
+}  // namespace
