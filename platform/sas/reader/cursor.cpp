@@ -8,7 +8,7 @@ namespace sas {
 
 Cursor::Cursor(const DataSet& dataSet)
     : state_(dataSet.state_), little_(dataSet.state_->header.little) {
-    if (state_->metadata.rowLength > 0) walk_ = std::make_unique<detail::PageWalk>(*state_);
+    if (!state_->metadata.columns.empty()) walk_ = std::make_unique<detail::PageWalk>(*state_);
     for (const Column& column : state_->metadata.columns) fields_.push_back({column.offset, column.length});
 }
 
@@ -18,15 +18,9 @@ Cursor& Cursor::operator=(Cursor&&) noexcept = default;
 
 bool Cursor::Next() {
     const detail::Metadata& m = state_->metadata;
-    if (delivered_ >= m.totalRows - m.deletedRows) {
+    if (fields_.empty() || delivered_ >= m.totalRows - m.deletedRows) {
         row_ = nullptr;
         return false;
-    }
-    if (!walk_) {  // rows of no bytes: nothing to read
-        static constexpr std::uint8_t kNothing = 0;
-        row_ = &kNothing;
-        ++delivered_;
-        return true;
     }
     for (;;) {
         const std::uint8_t* row = nullptr;

@@ -53,8 +53,9 @@ Header ParseHeader(Bytes first, std::uint64_t fileSize, const std::string& displ
              std::to_string(fileSize) + " bytes");
     }
     if (header.pageSize < header.PageHeaderSize() + header.PointerSize() ||
-        header.pageSize > kMaxPageSize) {
-        fail("page size " + std::to_string(header.pageSize) + " is out of range");
+        header.pageSize > kMaxPageSize || header.pageSize > fileSize - header.headerLength) {
+        fail("page size " + std::to_string(header.pageSize) + " is out of range for a file of " +
+             std::to_string(fileSize) + " bytes");
     }
     return header;
 }

@@ -10,7 +10,7 @@
 namespace sas::detail {
 
 PageWalk::PageWalk(const DataSetState& state)
-    : state_(state), page_(state.header.pageSize), row_(state.metadata.rowLength) {}
+    : state_(state), page_(state.header.pageSize) {}
 
 void PageWalk::LoadPage() {
     state_.source->Read(state_.PageOffset(pageIndex_), page_);
@@ -57,7 +57,7 @@ void PageWalk::FindDeletedFlags() {
 
 const std::uint8_t* PageWalk::DecodeSubheaderRow(const SubheaderPointer& pointer) {
     const Bytes in(page_.data() + pointer.offset, pointer.length);
-    const std::size_t rowLength = row_.size();
+    const std::size_t rowLength = state_.metadata.rowLength;
     if (pointer.compression != kCompressionRow || pointer.length >= rowLength) {
         if (pointer.length < rowLength) {
             throw FormatError(state_.Where(pageIndex_ - 1) + ": row subheader " + std::to_string(pointer_) +
@@ -66,6 +66,7 @@ const std::uint8_t* PageWalk::DecodeSubheaderRow(const SubheaderPointer& pointer
         }
         return in.data();
     }
+    row_.resize(rowLength);  // only files with compressed rows need it
     DecodeResult result;
     switch (state_.metadata.compression) {
     case Compression::Rle: result = RleDecompress(in, row_); break;

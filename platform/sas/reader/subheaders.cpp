@@ -156,6 +156,7 @@ Metadata MetadataBuilder::Finish() const {
         fail(std::to_string(metadata.deletedRows) + " deleted rows of " +
              std::to_string(metadata.totalRows) + " in all");
     }
+    if (columnCount_ > 0 && metadata.rowLength == 0) fail("rows of 0 bytes cannot hold " + std::to_string(columnCount_) + " columns");
     if (metadata.rowLength > kMaxRowLength) fail("row length " + std::to_string(metadata.rowLength) + " is out of range");
     if (columnCount_ > names_.size() || columnCount_ > attributes_.size()) {
         fail("the file describes " + std::to_string(columnCount_) + " columns but names " +

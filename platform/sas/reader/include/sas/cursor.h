@@ -24,7 +24,8 @@ public:
     Cursor& operator=(Cursor&&) noexcept;
 
     // Moves onto the next row: the first call onto the first row. False after
-    // the last. Throws FormatError when the file is damaged.
+    // the last, and at once for a data set without columns, which holds no
+    // values. Throws FormatError when the file is damaged.
     bool Next();
 
     // The current row's value of a numeric column; false when it is missing.
