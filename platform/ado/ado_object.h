@@ -1,0 +1,28 @@
+// Inside the ADO stand-in: what every ADO object shares. Late binding
+// through IDispatch is not provided: the program binds early.
+#pragma once
+
+#include "com_object.h"
+#include "msado15.h"
+
+namespace ado::detail {
+
+template <typename... Interfaces>
+class AdoObject : public com::Object<Interfaces..., ISupportErrorInfo> {
+public:
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override {
+        if (pctinfo == nullptr) return E_POINTER;
+        *pctinfo = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override {
+        if (ppTInfo != nullptr) *ppTInfo = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return E_NOTIMPL;
+    }
+};
+
+}  // namespace ado::detail

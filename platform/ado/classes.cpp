@@ -1,0 +1,32 @@
+// The Connection and Recordset classes in COM's class table.
+#include <new>
+
+#include "com_standin.h"
+#include "connection.h"
+#include "recordset.h"
+
+namespace ado {
+
+namespace {
+
+template <typename Object>
+HRESULT Create(REFIID riid, void** ppv) {
+    auto* object = new (std::nothrow) Object;
+    if (object == nullptr) return E_OUTOFMEMORY;
+    const HRESULT hr = object->QueryInterface(riid, ppv);
+    object->Release();
+    return hr;
+}
+
+}  // namespace
+
+bool RegisterClasses() {
+    static const bool registered = [] {
+        com::RegisterClass(__uuidof(ADODB::Connection), Create<detail::ConnectionObject>);
+        com::RegisterClass(__uuidof(ADODB::Recordset), Create<detail::RecordsetObject>);
+        return true;
+    }();
+    return registered;
+}
+
+}  // namespace ado

@@ -1,0 +1,66 @@
+// One column of an open recordset: its name, type and current value.
+#include "errors.h"
+#include "fields.h"
+
+namespace ado::detail {
+
+namespace {
+constexpr const char16_t* kSource = u"ADODB.Field";
+}
+
+HRESULT FieldObject::QueryInterface(REFIID riid, void** ppv) {
+    if (ppv == nullptr) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == __uuidof(ADODB::_ADO) ||
+        riid == __uuidof(ADODB::Field))
+        return Give(static_cast<ADODB::Field*>(this), ppv);
+    if (riid == IID_ISupportErrorInfo) return Give(static_cast<ISupportErrorInfo*>(this), ppv);
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+HRESULT FieldObject::InterfaceSupportsErrorInfo(REFIID riid) {
+    return riid == __uuidof(ADODB::Field) ? S_OK : S_FALSE;
+}
+
+const ColumnInfo& FieldObject::Column(std::u16string_view member) {
+    if (!cursor_->Open())
+        Fail(ADODB::adErrObjectClosed, std::u16string(member) + u": Operation is not allowed when the object is closed.");
+    return cursor_->table().Column(column_);
+}
+
+HRESULT FieldObject::get_Name(BSTR* pbstr) {
+    return Guarded(__uuidof(ADODB::Field), kSource, [&] {
+        RequireOut(pbstr, u"Field.Name");
+        const ColumnInfo& column = Column(u"Field.Name");
+        *pbstr = SysAllocStringLen(column.name.data(), static_cast<UINT>(column.name.size()));
+        if (*pbstr == nullptr) throw AdoError{E_OUTOFMEMORY, u"Field.Name: no memory for the name."};
+    });
+}
+
+HRESULT FieldObject::get_Type(ADODB::DataTypeEnum* pDataType) {
+    return Guarded(__uuidof(ADODB::Field), kSource, [&] {
+        RequireOut(pDataType, u"Field.Type");
+        *pDataType = Column(u"Field.Type").type;
+    });
+}
+
+HRESULT FieldObject::get_Value(VARIANT* pvar) {
+    return Guarded(__uuidof(ADODB::Field), kSource, [&] {
+        RequireOut(pvar, u"Field.Value");
+        VariantInit(pvar);
+        const ColumnInfo& column = Column(u"Field.Value");
+        if (cursor_->atEnd)
+            Fail(ADODB::adErrNoCurrentRecord,
+                 u"Field.Value of \"" + column.name +
+                     u"\": Either BOF or EOF is True, or the current record has been deleted. Requested operation "
+                     u"requires a current record.");
+        try {
+            cursor_->table().Value(column_, pvar);
+        } catch (...) {
+            VariantClear(pvar);
+            throw;
+        }
+    });
+}
+
+}  // namespace ado::detail

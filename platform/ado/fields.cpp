@@ -1,0 +1,90 @@
+// The columns of an open recordset, by position or by name.
+#include "errors.h"
+#include "fields.h"
+
+namespace ado::detail {
+
+namespace {
+
+constexpr const char16_t* kSource = u"ADODB.Fields";
+
+std::u16string Number(long long value) {
+    const std::string digits = std::to_string(value);
+    return {digits.begin(), digits.end()};
+}
+
+}  // namespace
+
+FieldsObject::FieldsObject(std::shared_ptr<Cursor> cursor) : cursor_(std::move(cursor)) {
+    const std::size_t count = cursor_->table().ColumnCount();
+    fields_.reserve(count);
+    for (std::size_t column = 0; column < count; ++column) fields_.push_back(new FieldObject(cursor_, column));
+}
+
+FieldsObject::~FieldsObject() {
+    for (FieldObject* field : fields_) field->Release();
+}
+
+HRESULT FieldsObject::QueryInterface(REFIID riid, void** ppv) {
+    if (ppv == nullptr) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == __uuidof(ADODB::_Collection) ||
+        riid == __uuidof(ADODB::Fields))
+        return Give(static_cast<ADODB::Fields*>(this), ppv);
+    if (riid == IID_ISupportErrorInfo) return Give(static_cast<ISupportErrorInfo*>(this), ppv);
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+HRESULT FieldsObject::InterfaceSupportsErrorInfo(REFIID riid) {
+    return riid == __uuidof(ADODB::_Collection) || riid == __uuidof(ADODB::Fields) ? S_OK : S_FALSE;
+}
+
+void FieldsObject::RequireOpen(std::u16string_view member) const {
+    if (!cursor_->Open())
+        Fail(ADODB::adErrObjectClosed, std::u16string(member) + u": Operation is not allowed when the object is closed.");
+}
+
+HRESULT FieldsObject::get_Count(long* c) {
+    return Guarded(__uuidof(ADODB::_Collection), kSource, [&] {
+        RequireOut(c, u"Fields.Count");
+        RequireOpen(u"Fields.Count");
+        *c = static_cast<long>(fields_.size());
+    });
+}
+
+std::size_t FieldsObject::PositionOf(const VARIANT& index) const {
+    long long position;
+    switch (index.vt) {
+        case VT_I2: position = index.iVal; break;
+        case VT_I4: position = index.lVal; break;
+        case VT_INT: position = index.intVal; break;
+        case VT_BSTR: {
+            const std::u16string wanted = AsciiLower({index.bstrVal ? index.bstrVal : u"", SysStringLen(index.bstrVal)});
+            for (std::size_t i = 0; i < fields_.size(); ++i)
+                if (AsciiLower(cursor_->table().Column(i).name) == wanted) return i;
+            Fail(ADODB::adErrItemNotFound, u"Fields.Item: no field is named \"" +
+                                               std::u16string(index.bstrVal, SysStringLen(index.bstrVal)) + u"\".");
+        }
+        default:
+            Fail(ADODB::adErrInvalidArgument,
+                 u"Fields.Item: the index must be a position (VT_I2, VT_I4) or a name (VT_BSTR), not variant type " +
+                     Number(index.vt) + u".");
+    }
+    if (position < 0 || static_cast<unsigned long long>(position) >= fields_.size())
+        Fail(ADODB::adErrItemNotFound, u"Fields.Item: no field at position " + Number(position) + u" (there are " +
+                                           Number(static_cast<long long>(fields_.size())) + u").");
+    return static_cast<std::size_t>(position);
+}
+
+HRESULT FieldsObject::get_Item(VARIANT Index, ADODB::Field** ppvObject) {
+    return Guarded(__uuidof(ADODB::Fields), kSource, [&] {
+        RequireOut(ppvObject, u"Fields.Item");
+        *ppvObject = nullptr;
+        RequireOpen(u"Fields.Item");
+        FieldObject* field = fields_[PositionOf(Index)];
+        field->AddRef();
+        *ppvObject = field;
+    });
+}
+
+}  // namespace ado::detail

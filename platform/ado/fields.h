@@ -1,0 +1,51 @@
+// Inside the ADO stand-in: the Fields collection and its Field objects.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "ado_object.h"
+#include "cursor.h"
+
+namespace ado::detail {
+
+class FieldObject final : public AdoObject<ADODB::Field> {
+public:
+    FieldObject(std::shared_ptr<Cursor> cursor, std::size_t column) : cursor_(std::move(cursor)), column_(column) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID riid) override;
+
+    HRESULT STDMETHODCALLTYPE get_Name(BSTR* pbstr) override;
+    HRESULT STDMETHODCALLTYPE get_Type(ADODB::DataTypeEnum* pDataType) override;
+    HRESULT STDMETHODCALLTYPE get_Value(VARIANT* pvar) override;
+
+private:
+    const ColumnInfo& Column(std::u16string_view member);
+
+    std::shared_ptr<Cursor> cursor_;
+    std::size_t column_;
+};
+
+// Holds one Field per column, made once, handed out with a reference added:
+// a lookup by position costs no allocation.
+class FieldsObject final : public AdoObject<ADODB::Fields> {
+public:
+    explicit FieldsObject(std::shared_ptr<Cursor> cursor);
+    ~FieldsObject() override;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID riid) override;
+
+    HRESULT STDMETHODCALLTYPE get_Count(long* c) override;
+    HRESULT STDMETHODCALLTYPE get_Item(VARIANT Index, ADODB::Field** ppvObject) override;
+
+private:
+    void RequireOpen(std::u16string_view member) const;
+    std::size_t PositionOf(const VARIANT& index) const;
+
+    std::shared_ptr<Cursor> cursor_;
+    std::vector<FieldObject*> fields_;
+};
+
+}  // namespace ado::detail

@@ -1,0 +1,65 @@
+// BSTR: a 32-bit byte length, then the UTF-16 text, then a NUL; the BSTR
+// points at the text.
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "live_counts.h"
+#include "oleauto.h"
+
+namespace {
+
+// Keeps the text 8-byte aligned while the length sits right before it.
+constexpr std::size_t kHeader = 8;
+constexpr std::size_t kMaxBytes = std::numeric_limits<uint32_t>::max() - kHeader - sizeof(OLECHAR);
+
+char* BlockOf(BSTR text) { return reinterpret_cast<char*>(text) - kHeader; }
+
+BSTR AllocateBytes(const void* source, std::size_t bytes) {
+    if (bytes > kMaxBytes || !com::detail::StringAllocationAllowed()) return nullptr;
+    // One extra byte so an odd byte length still ends in a whole NUL character.
+    char* block = static_cast<char*>(std::malloc(kHeader + bytes + sizeof(OLECHAR) + 1));
+    if (block == nullptr) return nullptr;
+    const uint32_t length = static_cast<uint32_t>(bytes);
+    std::memcpy(block + kHeader - sizeof length, &length, sizeof length);
+    char* text = block + kHeader;
+    if (source != nullptr)
+        std::memcpy(text, source, bytes);
+    else
+        std::memset(text, 0, bytes);
+    std::memset(text + bytes, 0, sizeof(OLECHAR) + 1);
+    com::detail::StringAllocated();
+    return reinterpret_cast<BSTR>(text);
+}
+
+}  // namespace
+
+BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui) {
+    if (ui > kMaxBytes / sizeof(OLECHAR)) return nullptr;
+    return AllocateBytes(strIn, std::size_t{ui} * sizeof(OLECHAR));
+}
+
+BSTR SysAllocString(const OLECHAR* psz) {
+    if (psz == nullptr) return nullptr;
+    std::size_t length = 0;
+    while (psz[length] != 0) ++length;
+    if (length > std::numeric_limits<UINT>::max()) return nullptr;
+    return SysAllocStringLen(psz, static_cast<UINT>(length));
+}
+
+BSTR SysAllocStringByteLen(LPCSTR psz, UINT len) { return AllocateBytes(psz, len); }
+
+void SysFreeString(BSTR bstrString) {
+    if (bstrString == nullptr) return;
+    std::free(BlockOf(bstrString));
+    com::detail::StringFreed();
+}
+
+UINT SysStringByteLen(BSTR bstr) {
+    if (bstr == nullptr) return 0;
+    uint32_t length;
+    std::memcpy(&length, BlockOf(bstr) + kHeader - sizeof length, sizeof length);
+    return length;
+}
+
+UINT SysStringLen(BSTR pbstr) { return SysStringByteLen(pbstr) / sizeof(OLECHAR); }

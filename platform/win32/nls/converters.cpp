@@ -1,0 +1,71 @@
+#include "converters.h"
+
+#include <bit>
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "code_pages.h"
+
+namespace win32::nls {
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "WCHAR text is UTF-16LE here");
+constexpr const char* kWide = "UTF-16LE";
+
+bool MapsAsciiToItself(iconv_t toWide) {
+    char bytes[127];
+    for (int i = 0; i < 127; ++i) bytes[i] = static_cast<char>(i + 1);
+    char16_t units[127] = {};
+    const IconvStep step = RunIconv(toWide, bytes, {reinterpret_cast<char*>(units), sizeof units});
+    ResetIconv(toWide);
+    if (step.stop != IconvStep::Stop::Done || step.produced != sizeof units) return false;
+    for (int i = 0; i < 127; ++i) {
+        if (units[i] != static_cast<char16_t>(i + 1)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+IconvDescriptor::IconvDescriptor(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
+
+IconvDescriptor::~IconvDescriptor() {
+    if (IsOpen()) iconv_close(handle_);
+}
+
+Converters::Converters(const char* iconvName)
+    : toWide(kWide, iconvName), fromWide(iconvName, kWide) {
+    if (toWide.IsOpen() && fromWide.IsOpen()) asciiTransparent = MapsAsciiToItself(toWide.Get());
+}
+
+Converters* ConvertersFor(UINT codePage) {
+    // Per thread: an iconv descriptor carries conversion state and must not be shared.
+    thread_local std::unordered_map<UINT, std::unique_ptr<Converters>> cache;
+    auto found = cache.find(codePage);
+    if (found == cache.end()) {
+        const std::string name = IconvNameOf(codePage);
+        found = cache.emplace(codePage, std::make_unique<Converters>(name.c_str())).first;
+    }
+    Converters* converters = found->second.get();
+    return converters->toWide.IsOpen() && converters->fromWide.IsOpen() ? converters : nullptr;
+}
+
+IconvStep RunIconv(iconv_t descriptor, std::span<const char> input, std::span<char> output) {
+    char* in = const_cast<char*>(input.data());
+    std::size_t inLeft = input.size();
+    char* out = output.data();
+    std::size_t outLeft = output.size();
+    IconvStep::Stop stop = IconvStep::Stop::Done;
+    if (iconv(descriptor, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) {
+        stop = errno == E2BIG ? IconvStep::Stop::OutputFull : IconvStep::Stop::Unconvertible;
+    } else if (iconv(descriptor, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1)) {
+        stop = IconvStep::Stop::OutputFull;  // no room for the closing shift sequence
+    }
+    return {input.size() - inLeft, output.size() - outLeft, stop};
+}
+
+void ResetIconv(iconv_t descriptor) { iconv(descriptor, nullptr, nullptr, nullptr, nullptr); }
+
+}  // namespace win32::nls
