@@ -1,0 +1,66 @@
+#include "table.h"
+
+#include "ansi_encoding.h"
+#include "oleauto.h"
+#include "winerror.h"
+
+namespace sas::provider {
+namespace {
+
+[[noreturn]] void Fail(const FormatError& error) { throw ado::ProviderError(E_FAIL, error.what()); }
+
+DataSet OpenDataSet(const std::string& hostPath, const std::string& displayName) {
+    try {
+        return DataSet::Open(hostPath, displayName, OpenOptions{AnsiIconvName()});
+    } catch (const FormatError& error) {
+        Fail(error);
+    }
+}
+
+}  // namespace
+
+DataSetTable::DataSetTable(const std::string& hostPath, const std::string& displayName)
+    : dataSet_(OpenDataSet(hostPath, displayName)), cursor_(dataSet_), decoder_(dataSet_.encoding()) {
+    try {
+        for (const sas::Column& column : dataSet_.columns()) {
+            columns_.push_back({decoder_.ToUtf16(column.name),
+                                column.kind == ColumnKind::Number ? ADODB::adDouble : ADODB::adChar});
+        }
+    } catch (const FormatError& error) {
+        Fail(error);
+    }
+}
+
+std::int64_t DataSetTable::RecordCount() const { return static_cast<std::int64_t>(dataSet_.rowCount()); }
+
+bool DataSetTable::Next() {
+    try {
+        return cursor_.Next();
+    } catch (const FormatError& error) {
+        Fail(error);
+    }
+}
+
+void DataSetTable::Value(std::size_t column, VARIANT* out) {
+    if (dataSet_.columns()[column].kind == ColumnKind::Number) {
+        double number;
+        if (cursor_.Number(column, number)) {
+            out->vt = VT_R8;
+            out->dblVal = number;
+        } else {
+            out->vt = VT_NULL;
+        }
+        return;
+    }
+    try {
+        decoder_.ToUtf16(cursor_.Text(column), text_);
+    } catch (const FormatError& error) {
+        Fail(error);
+    }
+    BSTR text = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text_.data()), static_cast<UINT>(text_.size()));
+    if (!text) throw ado::ProviderError(E_OUTOFMEMORY, "SAS data sets: no memory for a text value");
+    out->vt = VT_BSTR;
+    out->bstrVal = text;
+}
+
+}  // namespace sas::provider

@@ -1,0 +1,34 @@
+// One data set as an ADO table: numbers as VT_R8 or VT_NULL, texts as BSTRs.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ado_provider.h"
+#include "sas/cursor.h"
+#include "sas/dataset.h"
+#include "sas/text_decoder.h"
+
+namespace sas::provider {
+
+class DataSetTable final : public ado::Table {
+public:
+    // Throws ado::ProviderError when the file is not a readable data set.
+    DataSetTable(const std::string& hostPath, const std::string& displayName);
+
+    std::size_t ColumnCount() const override { return columns_.size(); }
+    const ado::ColumnInfo& Column(std::size_t index) const override { return columns_[index]; }
+    std::int64_t RecordCount() const override;
+    bool Next() override;
+    void Value(std::size_t column, VARIANT* out) override;
+
+private:
+    DataSet dataSet_;
+    Cursor cursor_;
+    TextDecoder decoder_;
+    std::vector<ado::ColumnInfo> columns_;
+    std::u16string text_;
+};
+
+}  // namespace sas::provider

@@ -1,0 +1,54 @@
+#include "sas/cursor.h"
+
+#include "dataset_state.h"
+#include "numbers.h"
+#include "page_walk.h"
+
+namespace sas {
+
+Cursor::Cursor(const DataSet& dataSet)
+    : state_(dataSet.state_), little_(dataSet.state_->header.little) {
+    if (!state_->metadata.columns.empty()) walk_ = std::make_unique<detail::PageWalk>(*state_);
+    for (const Column& column : state_->metadata.columns) fields_.push_back({column.offset, column.length});
+}
+
+Cursor::~Cursor() = default;
+Cursor::Cursor(Cursor&&) noexcept = default;
+Cursor& Cursor::operator=(Cursor&&) noexcept = default;
+
+bool Cursor::Next() {
+    const detail::Metadata& m = state_->metadata;
+    if (fields_.empty() || delivered_ >= m.totalRows - m.deletedRows) {
+        row_ = nullptr;
+        return false;
+    }
+    for (;;) {
+        const std::uint8_t* row = nullptr;
+        bool deleted = false;
+        if (physical_ < m.totalRows) row = walk_->Advance(deleted);
+        if (!row) {
+            throw FormatError(state_->displayName + ": the rows end after " + std::to_string(delivered_) +
+                              " of the " + std::to_string(m.totalRows - m.deletedRows) + " the file announces");
+        }
+        ++physical_;
+        if (deleted) continue;
+        row_ = row;
+        ++delivered_;
+        return true;
+    }
+}
+
+bool Cursor::Number(std::size_t column, double& out) const {
+    const Field& field = fields_[column];
+    return detail::DecodeNumber(row_ + field.offset, field.length, little_, out);
+}
+
+std::string_view Cursor::Text(std::size_t column) const {
+    const Field& field = fields_[column];
+    const char* text = reinterpret_cast<const char*>(row_ + field.offset);
+    std::size_t length = field.length;
+    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\0')) --length;
+    return {text, length};
+}
+
+}  // namespace sas

@@ -1,0 +1,38 @@
+// Converts texts from a data set's encoding to UTF-16 or UTF-8.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "sas/encoding.h"
+
+namespace sas {
+
+// Keeps its converters open between calls; ASCII texts skip them. A byte
+// sequence that is not valid in the encoding becomes U+FFFD. Not thread-safe.
+class TextDecoder {
+public:
+    explicit TextDecoder(Encoding encoding);
+    ~TextDecoder();
+    TextDecoder(const TextDecoder&) = delete;
+    TextDecoder& operator=(const TextDecoder&) = delete;
+
+    // Throws FormatError for a non-ASCII text in an encoding iconv lacks.
+    void ToUtf16(std::string_view bytes, std::u16string& out);
+    void ToUtf8(std::string_view bytes, std::string& out);
+    std::u16string ToUtf16(std::string_view bytes);
+    std::string ToUtf8(std::string_view bytes);
+
+private:
+    class Converter;
+    Converter& Open(std::unique_ptr<Converter>& slot, bool toUtf16);
+
+    Encoding encoding_;
+    bool asciiCompatible_;
+    std::unique_ptr<Converter> toUtf16_;
+    std::unique_ptr<Converter> toUtf8_;
+    std::string scratch_;
+};
+
+}  // namespace sas

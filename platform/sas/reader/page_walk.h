@@ -1,0 +1,39 @@
+// Steps through the physical rows of a data set, page by page: rows held in
+// subheaders first (decompressed when they are), then the page's row area.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "dataset_state.h"
+#include "page.h"
+
+namespace sas::detail {
+
+class PageWalk {
+public:
+    explicit PageWalk(const DataSetState& state);
+
+    // The next physical row (rowLength bytes), or null when the pages end.
+    // deleted tells whether the page marks the row deleted.
+    const std::uint8_t* Advance(bool& deleted);
+
+private:
+    void LoadPage();
+    void FindDeletedFlags();
+    const std::uint8_t* DecodeSubheaderRow(const SubheaderPointer& pointer);
+
+    const DataSetState& state_;
+    std::vector<std::uint8_t> page_;
+    std::vector<std::uint8_t> row_;
+    Page view_;
+    bool loaded_ = false;
+    std::uint64_t pageIndex_ = 0;  // the page after the loaded one
+    std::size_t pointer_ = 0;
+    std::size_t areaStart_ = 0;
+    std::size_t areaRows_ = 0;
+    std::size_t areaRow_ = 0;
+    const std::uint8_t* deletedFlags_ = nullptr;
+};
+
+}  // namespace sas::detail

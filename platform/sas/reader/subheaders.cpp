@@ -1,0 +1,191 @@
+#include "subheaders.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "numbers.h"
+#include "sas/format_error.h"
+
+namespace sas::detail {
+namespace {
+
+constexpr std::uint32_t kRowSize = 0xF7F7F7F7;
+constexpr std::uint32_t kColumnSize = 0xF6F6F6F6;
+constexpr std::uint32_t kCounts = 0xFFFFFC00;
+constexpr std::uint32_t kColumnFormat = 0xFFFFFBFE;
+constexpr std::uint32_t kColumnAttributes = 0xFFFFFFFC;
+constexpr std::uint32_t kColumnText = 0xFFFFFFFD;
+constexpr std::uint32_t kColumnList = 0xFFFFFFFE;
+constexpr std::uint32_t kColumnName = 0xFFFFFFFF;
+
+constexpr std::uint64_t kMaxRowLength = 64u << 20;
+
+std::string TrimmedText(const std::uint8_t* p, std::size_t n) {
+    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == 0)) --n;
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+// SAS names the method at a fixed place in the first column text; other
+// writers put it after the column names, on a 4-byte boundary.
+Compression CompressionNamedIn(Bytes text, std::size_t wordSize) {
+    auto at = [&](std::size_t offset) {
+        if (!Fits(text, offset, 8)) return Compression::None;
+        if (std::memcmp(&text[offset], "SASYZCRL", 8) == 0) return Compression::Rle;
+        if (std::memcmp(&text[offset], "SASYZCR2", 8) == 0) return Compression::Rdc;
+        return Compression::None;
+    };
+    if (const Compression named = at(wordSize + 12); named != Compression::None) return named;
+    for (std::size_t offset = wordSize; offset + 8 <= text.size(); offset += 4) {
+        if (const Compression named = at(offset); named != Compression::None) return named;
+    }
+    return Compression::None;
+}
+
+}  // namespace
+
+SubheaderKind Classify(Bytes subheader, const Header& header) {
+    if (subheader.size() < 4) return SubheaderKind::Unknown;
+    std::uint32_t signature = Load32(subheader.data(), header.little);
+    // A 64-bit big-endian signature keeps its meaningful half second.
+    if (header.wide && !header.little && subheader.size() >= 8 &&
+        (signature == 0 || signature == 0xFFFFFFFF)) {
+        signature = Load32(subheader.data() + 4, header.little);
+    }
+    switch (signature) {
+    case kRowSize: return SubheaderKind::RowSize;
+    case kColumnSize: return SubheaderKind::ColumnSize;
+    case kCounts: return SubheaderKind::Counts;
+    case kColumnFormat: return SubheaderKind::ColumnFormat;
+    case kColumnAttributes: return SubheaderKind::ColumnAttributes;
+    case kColumnText: return SubheaderKind::ColumnText;
+    case kColumnList: return SubheaderKind::ColumnList;
+    case kColumnName: return SubheaderKind::ColumnName;
+    default: return SubheaderKind::Unknown;
+    }
+}
+
+bool IsRowSubheader(const SubheaderPointer& pointer, Bytes subheader, const Header& header) {
+    if (pointer.length == 0 || (pointer.compression & kCompressionSkip)) return false;
+    if (pointer.compression == kCompressionRow) return true;
+    // A row that did not compress is stored as it is, with no signature.
+    return pointer.compression == kCompressionNone && pointer.type == 1 &&
+           Classify(subheader, header) == SubheaderKind::Unknown;
+}
+
+MetadataBuilder::MetadataBuilder(const Header& header, std::string displayName)
+    : header_(header), displayName_(std::move(displayName)) {}
+
+MetadataBuilder::TextRef MetadataBuilder::RefAt(Bytes subheader, std::size_t at) const {
+    return {Load16(&subheader[at], header_.little), Load16(&subheader[at + 2], header_.little),
+            Load16(&subheader[at + 4], header_.little)};
+}
+
+void MetadataBuilder::Add(SubheaderKind kind, Bytes sub, const std::string& where) {
+    const std::size_t s = header_.WordSize();
+    auto word = [&](std::size_t index) { return LoadUnsigned(&sub[index * s], s, header_.little); };
+    auto tooShort = [&](const char* what) {
+        throw FormatError(where + ": the " + std::string(what) + " subheader is too short (" +
+                          std::to_string(sub.size()) + " bytes)");
+    };
+    switch (kind) {
+    case SubheaderKind::RowSize:
+        if (sub.size() < 16 * s) tooShort("row size");
+        if (haveRowSize_) return;
+        metadata_.rowLength = word(5);
+        metadata_.totalRows = word(6);
+        metadata_.deletedRows = word(7);
+        metadata_.mixPageRows = word(15);
+        haveRowSize_ = true;
+        return;
+    case SubheaderKind::ColumnSize:
+        if (sub.size() < 2 * s) tooShort("column size");
+        if (haveColumnSize_) return;
+        columnCount_ = word(1);
+        haveColumnSize_ = true;
+        return;
+    case SubheaderKind::ColumnText: {
+        if (sub.size() < s + 2) tooShort("column text");
+        if (texts_.empty()) metadata_.compression = CompressionNamedIn(sub, s);
+        texts_.emplace_back(sub.begin() + static_cast<std::ptrdiff_t>(s), sub.end());
+        return;
+    }
+    case SubheaderKind::ColumnName: {
+        if (sub.size() < 2 * s + 12) tooShort("column name");
+        const std::size_t count = (sub.size() - 2 * s - 12) / 8;
+        for (std::size_t i = 0; i < count; ++i) names_.push_back(RefAt(sub, s + 8 + 8 * i));
+        return;
+    }
+    case SubheaderKind::ColumnAttributes: {
+        if (sub.size() < 2 * s + 12) tooShort("column attributes");
+        const std::size_t entry = s + 8;
+        const std::size_t count = (sub.size() - 2 * s - 12) / entry;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint8_t* p = &sub[s + 8 + entry * i];
+            attributes_.push_back({LoadUnsigned(p, s, header_.little), Load32(p + s, header_.little), p[s + 6]});
+        }
+        return;
+    }
+    case SubheaderKind::ColumnFormat:
+        if (sub.size() < 3 * s + 34) tooShort("column format");
+        formats_.push_back({RefAt(sub, 3 * s + 22), RefAt(sub, 3 * s + 28)});
+        return;
+    case SubheaderKind::Counts:
+    case SubheaderKind::ColumnList:
+    case SubheaderKind::Unknown:
+        return;
+    }
+}
+
+std::string MetadataBuilder::Resolve(const TextRef& ref, bool strict, const std::string& what) const {
+    if (ref.length == 0) return {};
+    if (ref.index < texts_.size() && Fits(texts_[ref.index], ref.offset, ref.length)) {
+        return TrimmedText(texts_[ref.index].data() + ref.offset, ref.length);
+    }
+    if (!strict) return {};
+    throw FormatError(displayName_ + ": the " + what + " points outside the column texts (text " +
+                      std::to_string(ref.index) + ", offset " + std::to_string(ref.offset) +
+                      ", length " + std::to_string(ref.length) + ")");
+}
+
+Metadata MetadataBuilder::Finish() const {
+    auto fail = [&](const std::string& what) { throw FormatError(displayName_ + ": " + what); };
+    if (!haveRowSize_) fail("no row size subheader: the file holds no table description");
+    if (!haveColumnSize_) fail("no column size subheader: the file holds no table description");
+    Metadata metadata = metadata_;
+    if (metadata.deletedRows > metadata.totalRows) {
+        fail(std::to_string(metadata.deletedRows) + " deleted rows of " +
+             std::to_string(metadata.totalRows) + " in all");
+    }
+    if (columnCount_ > 0 && metadata.rowLength == 0) fail("rows of 0 bytes cannot hold " + std::to_string(columnCount_) + " columns");
+    if (metadata.rowLength > kMaxRowLength) fail("row length " + std::to_string(metadata.rowLength) + " is out of range");
+    if (columnCount_ > names_.size() || columnCount_ > attributes_.size()) {
+        fail("the file describes " + std::to_string(columnCount_) + " columns but names " +
+             std::to_string(names_.size()) + " and lays out " + std::to_string(attributes_.size()));
+    }
+    metadata.columns.reserve(columnCount_);
+    for (std::size_t i = 0; i < columnCount_; ++i) {
+        const std::string which = "column " + std::to_string(i + 1);
+        Column column;
+        column.name = Resolve(names_[i], true, "name of " + which);
+        const Attributes& a = attributes_[i];
+        if (a.type != 1 && a.type != 2) fail(which + " has unknown type " + std::to_string(a.type));
+        column.kind = a.type == 1 ? ColumnKind::Number : ColumnKind::Text;
+        if (a.offset > metadata.rowLength || a.length > metadata.rowLength - a.offset) {
+            fail(which + " (offset " + std::to_string(a.offset) + ", length " + std::to_string(a.length) +
+                 ") lies outside the row of " + std::to_string(metadata.rowLength) + " bytes");
+        }
+        if (column.kind == ColumnKind::Number && (a.length < kMinNumberWidth || a.length > kMaxNumberWidth)) {
+            fail(which + " is a number of " + std::to_string(a.length) + " bytes; SAS stores 3 to 8");
+        }
+        column.offset = static_cast<std::uint32_t>(a.offset);
+        column.length = a.length;
+        if (i < formats_.size()) {
+            column.format = Resolve(formats_[i].format, false, "format of " + which);
+            column.label = Resolve(formats_[i].label, false, "label of " + which);
+        }
+        metadata.columns.push_back(std::move(column));
+    }
+    return metadata;
+}
+
+}  // namespace sas::detail

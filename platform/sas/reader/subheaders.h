@@ -1,0 +1,74 @@
+// Metadata subheaders: row size, column size, counts, column text, names,
+// attributes, formats and labels, column lists.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "header.h"
+#include "page.h"
+#include "sas/column.h"
+
+namespace sas::detail {
+
+enum class SubheaderKind {
+    RowSize, ColumnSize, Counts, ColumnText, ColumnName, ColumnAttributes, ColumnFormat, ColumnList, Unknown
+};
+
+SubheaderKind Classify(Bytes subheader, const Header& header);
+
+// True when the subheader holds a row rather than metadata.
+bool IsRowSubheader(const SubheaderPointer& pointer, Bytes subheader, const Header& header);
+
+enum class Compression { None, Rle, Rdc };
+
+struct Metadata {
+    std::uint64_t rowLength = 0;
+    std::uint64_t totalRows = 0;    // deleted rows included
+    std::uint64_t deletedRows = 0;
+    std::uint64_t mixPageRows = 0;  // most rows a mix page can hold
+    Compression compression = Compression::None;
+    std::vector<Column> columns;
+};
+
+class MetadataBuilder {
+public:
+    MetadataBuilder(const Header& header, std::string displayName);
+
+    // Takes in one subheader of the given kind; where names its page.
+    void Add(SubheaderKind kind, Bytes subheader, const std::string& where);
+    bool HasLayout() const { return haveRowSize_ && haveColumnSize_; }
+    // Resolves names, formats and labels; throws FormatError when a column is incomplete.
+    Metadata Finish() const;
+
+private:
+    struct TextRef {
+        std::uint16_t index = 0, offset = 0, length = 0;
+    };
+    struct Attributes {
+        std::uint64_t offset = 0;
+        std::uint32_t length = 0;
+        std::uint8_t type = 0;
+    };
+    struct FormatLabel {
+        TextRef format, label;
+    };
+
+    TextRef RefAt(Bytes subheader, std::size_t at) const;
+    std::string Resolve(const TextRef& ref, bool strict, const std::string& what) const;
+
+    Header header_;
+    std::string displayName_;
+    bool haveRowSize_ = false;
+    bool haveColumnSize_ = false;
+    std::uint64_t columnCount_ = 0;
+    Metadata metadata_;
+    std::vector<std::vector<std::uint8_t>> texts_;
+    std::vector<TextRef> names_;
+    std::vector<Attributes> attributes_;
+    std::vector<FormatLabel> formats_;
+};
+
+}  // namespace sas::detail

@@ -1,0 +1,101 @@
+// Damaged and foreign files fail with a message that names the file and the
+// place; the fuzzer's regression inputs replay through its own entry.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "read_everything.h"
+#include "sas/cursor.h"
+#include "sas/dataset.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::uint8_t> ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Reads every value; returns the failure message, empty when it read.
+std::string ReadAll(std::span<const std::uint8_t> bytes) {
+    try {
+        const sas::DataSet dataSet = sas::DataSet::FromBuffer(bytes, "cars.sas7bdat");
+        sas::Cursor cursor(dataSet);
+        while (cursor.Next()) {
+            for (std::size_t c = 0; c < dataSet.columns().size(); ++c) {
+                double value;
+                if (dataSet.columns()[c].kind == sas::ColumnKind::Number) cursor.Number(c, value);
+                else cursor.Text(c);
+            }
+        }
+        return {};
+    } catch (const sas::FormatError& error) {
+        return error.what();
+    }
+}
+
+fs::path CorpusFile(const char* name) { return fs::path(VELDRIN_SHARED_DIR) / "corpus" / name; }
+
+TEST(SasDamagedInputTest, ForeignFilesAreNotSasDataSets) {
+    const std::vector<std::string> inputs = {"", "hello", std::string(4096, '\0'), std::string(2000, 'x')};
+    for (const std::string& input : inputs) {
+        const std::string message = ReadAll({reinterpret_cast<const std::uint8_t*>(input.data()), input.size()});
+        EXPECT_EQ(message, "cars.sas7bdat: not a SAS data set (no SAS7BDAT signature)");
+    }
+}
+
+TEST(SasDamagedInputTest, MissingFileSaysWhichAndWhy) {
+    try {
+        sas::DataSet::Open("/nonexistent/x.sas7bdat", "x.sas7bdat");
+        FAIL() << "opened a missing file";
+    } catch (const sas::FormatError& error) {
+        EXPECT_STREQ(error.what(), "x.sas7bdat: cannot open the file (No such file or directory)");
+    }
+}
+
+// Cut anywhere, uncompressed and compressed files fail cleanly or read fewer
+// pages' worth, and a failure leaves the next file readable.
+TEST(SasDamagedInputTest, TruncatedFilesFailCleanlyAndTheNextFileStillReads) {
+    for (const char* name : {"pandas-test1.sas7bdat", "pandas-test2.sas7bdat", "pandas-test13.sas7bdat"}) {
+        if (!fs::exists(CorpusFile(name))) GTEST_SKIP() << "no corpus at " << CorpusFile("");
+        const auto bytes = ReadFile(CorpusFile(name));
+        for (std::size_t cut = 0; cut < bytes.size(); cut += 997) {
+            const std::string message = ReadAll(std::span(bytes).first(cut));
+            if (!message.empty()) {
+                EXPECT_EQ(message.find("cars.sas7bdat"), 0u) << message;
+            }
+        }
+        EXPECT_EQ(ReadAll(bytes), "") << name;
+    }
+}
+
+TEST(SasDamagedInputTest, APointerPastThePageIsReportedWithItsPlace) {
+    if (!fs::exists(CorpusFile("pandas-test1.sas7bdat"))) GTEST_SKIP() << "no corpus at " << CorpusFile("");
+    auto bytes = ReadFile(CorpusFile("pandas-test1.sas7bdat"));  // 32-bit, little-endian
+    const std::size_t headerLength = bytes[196] | bytes[197] << 8 | bytes[198] << 16;
+    const std::size_t firstPointer = headerLength + 24;
+    bytes[firstPointer + 0] = 0x70;  // offset 70000 in a page of 65536
+    bytes[firstPointer + 1] = 0x11;
+    bytes[firstPointer + 2] = 0x01;
+    bytes[firstPointer + 3] = 0x00;
+    EXPECT_EQ(ReadAll(bytes).rfind("page 1 of cars.sas7bdat: subheader pointer 1 points past the page (offset 70000", 0), 0u)
+        << ReadAll(bytes);
+}
+
+TEST(SasFuzzRegressionTest, EveryRegressionInputReplaysCleanly) {
+    const fs::path dir = fs::path(VELDRIN_FUZZ_REGRESSIONS);
+    std::size_t replayed = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (!entry.is_regular_file()) continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        const auto bytes = ReadFile(entry.path());
+        sas::fuzz::ReadEverything(bytes.data(), bytes.size());
+        ++replayed;
+    }
+    std::cout << replayed << " regression inputs replayed\n";
+}
+
+}  // namespace

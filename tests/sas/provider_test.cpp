@@ -1,0 +1,176 @@
+// SAS.LocalProvider.1 through the ADO objects the import uses, on real files.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "comdef.h"
+#include "msado15.h"
+#include "objbase.h"
+#include "win32_host.h"
+
+namespace fs = std::filesystem;
+using namespace ADODB;
+
+namespace {
+
+fs::path Corpus() { return fs::path(VELDRIN_SHARED_DIR) / "corpus"; }
+
+std::string Utf8(const _bstr_t& text) {
+    const OLECHAR* chars = text;
+    std::u16string wide(chars ? chars : u"", text.length());
+    std::string out;
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        char32_t c = wide[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size()) c = 0x10000 + ((c - 0xD800) << 10) + (wide[++i] - 0xDC00);
+        if (c < 0x80) out += char(c);
+        else if (c < 0x800) out += {char(0xC0 | c >> 6), char(0x80 | (c & 0x3F))};
+        else if (c < 0x10000) out += {char(0xE0 | c >> 12), char(0x80 | (c >> 6 & 0x3F)), char(0x80 | (c & 0x3F))};
+        else out += {char(0xF0 | c >> 18), char(0x80 | (c >> 12 & 0x3F)), char(0x80 | (c >> 6 & 0x3F)), char(0x80 | (c & 0x3F))};
+    }
+    return out;
+}
+
+class SasProviderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::is_directory(Corpus())) GTEST_SKIP() << "no corpus at " << Corpus() << " (set VELDRIN_SHARED_DIR)";
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        dir_ = fs::temp_directory_path() / ("sas_provider_test_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Copies a corpus file in under another name, to be found by its member name.
+    void Put(const std::string& corpusName, const std::string& asName) {
+        fs::copy_file(Corpus() / (corpusName + ".sas7bdat"), dir_ / asName, fs::copy_options::overwrite_existing);
+    }
+
+    _ConnectionPtr Connect(const std::string& dataSource) {
+        _ConnectionPtr connection;
+        EXPECT_EQ(connection.CreateInstance(__uuidof(Connection)), S_OK);
+        connection->Open(_bstr_t(("Provider=SAS.LocalProvider.1; Data Source=" + dataSource).c_str()), "", "", 0);
+        return connection;
+    }
+
+    _RecordsetPtr OpenTable(const _ConnectionPtr& connection, const std::string& member) {
+        _RecordsetPtr recordset;
+        EXPECT_EQ(recordset.CreateInstance(__uuidof(Recordset)), S_OK);
+        recordset->Open(_variant_t(member.c_str()), _variant_t(static_cast<IDispatch*>(connection.GetInterfacePtr())),
+                        adOpenStatic, adLockBatchOptimistic, adCmdTableDirect);
+        return recordset;
+    }
+
+    // The whole table as the corpus answers are written.
+    nlohmann::json ReadAll(const _RecordsetPtr& recordset) {
+        FieldsPtr fields = recordset->GetFields();
+        const long columns = fields->GetCount();
+        const auto rows = recordset->GetRecordCount();
+        nlohmann::json answer = nlohmann::json::array();
+        if (columns == 0 || rows == 0) return answer;
+        nlohmann::json names = nlohmann::json::array();
+        for (short c = 0; c < columns; ++c) names.push_back(Utf8(fields->GetItem(_variant_t(c))->GetName()));
+        answer.push_back(names);
+        for (long r = 0; r < rows; ++r) {
+            nlohmann::json row = nlohmann::json::array();
+            for (short c = 0; c < columns; ++c) {
+                FieldPtr field = fields->GetItem(_variant_t(c));
+                const _variant_t value = field->GetValue();
+                if (value.vt == VT_NULL) {
+                    row.push_back(nullptr);
+                } else if (field->GetType() == adDouble) {
+                    EXPECT_EQ(value.vt, VT_R8);
+                    row.push_back(value.dblVal);
+                } else {
+                    EXPECT_EQ(field->GetType(), adChar);
+                    EXPECT_EQ(value.vt, VT_BSTR);
+                    const std::string text = Utf8(_bstr_t(value.bstrVal, true));
+                    row.push_back(text.empty() ? nlohmann::json() : nlohmann::json(text));
+                }
+            }
+            answer.push_back(row);
+            recordset->MoveNext();
+        }
+        recordset->Close();
+        return answer;
+    }
+
+    nlohmann::json Expected(const std::string& corpusName) {
+        std::ifstream in(Corpus() / "expected" / (corpusName + ".json"));
+        return nlohmann::json::parse(in);
+    }
+
+    std::string WindowsDir() { return win32::WindowsPathOf(dir_.string()); }
+
+    fs::path dir_;
+};
+
+// Numbers bit for bit, texts from three encodings, both layouts and byte orders.
+TEST_F(SasProviderTest, TablesReadToTheCorpusAnswerWhateverTheNameCase) {
+    const std::vector<std::string> files = {"pandas-test1", "pandas-test13", "pandas-test16",
+                                            "csharp-chinese_column_works", "readstat-missing_test"};
+    for (const std::string& name : files) Put(name, name + ".SAS7BDAT");
+    _ConnectionPtr connection = Connect(WindowsDir());
+    for (const std::string& name : files) {
+        SCOPED_TRACE(name);
+        std::string upper = name;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        const nlohmann::json got = ReadAll(OpenTable(connection, upper));
+        const nlohmann::json want = Expected(name);
+        ASSERT_EQ(got.size(), want.size());
+        for (std::size_t r = 0; r < got.size(); ++r) {
+            for (std::size_t c = 0; c < got[r].size(); ++c) {
+                if (want[r][c].is_number()) {
+                    EXPECT_EQ(std::bit_cast<std::uint64_t>(got[r][c].get<double>()),
+                              std::bit_cast<std::uint64_t>(want[r][c].get<double>())) << r << "," << c;
+                } else {
+                    EXPECT_EQ(got[r][c], want[r][c]) << r << "," << c;
+                }
+            }
+        }
+    }
+    connection->Close();
+}
+
+TEST_F(SasProviderTest, RecordCountLeavesDeletedRowsOut) {
+    Put("pandas-load_log", "log.sas7bdat");
+    _RecordsetPtr recordset = OpenTable(Connect(WindowsDir()), "log");
+    EXPECT_EQ(recordset->GetRecordCount(), 2097 - 9);
+}
+
+// Each failure says what and where, and the provider serves the next table.
+TEST_F(SasProviderTest, FailuresDescribeWhatAndWhereAndLeaveTheProviderUsable) {
+    Put("pandas-test1", "good.sas7bdat");
+    Put("pandas-corrupt", "corrupt.sas7bdat");
+    std::ofstream(dir_ / "text.sas7bdat") << "not a data set";
+    auto description = [](const _com_error& error) { return Utf8(error.Description()); };
+
+    try {
+        Connect(WindowsDir() + "\\missing");
+        ADD_FAILURE() << "connected to a missing directory";
+    } catch (const _com_error& error) {
+        EXPECT_NE(description(error).find("missing\" does not exist"), std::string::npos) << description(error);
+    }
+    _ConnectionPtr connection = Connect(WindowsDir());
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"absent", "no table \"absent\""},
+        {"text", "text.sas7bdat: not a SAS data set"},
+        {"corrupt", "corrupt.sas7bdat: no row size subheader"},
+        {"..\\good", "not a valid member name"},
+    };
+    for (const auto& [member, words] : cases) {
+        SCOPED_TRACE(member);
+        try {
+            OpenTable(connection, member);
+            ADD_FAILURE() << "opened " << member;
+        } catch (const _com_error& error) {
+            EXPECT_NE(description(error).find(words), std::string::npos) << description(error);
+        }
+    }
+    EXPECT_EQ(ReadAll(OpenTable(connection, "good")), Expected("pandas-test1"));
+}
+
+}  // namespace
