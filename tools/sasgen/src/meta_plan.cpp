@@ -155,13 +155,7 @@ MetaPlan plan_metadata(std::span<const Column> columns, const RowEncoder& rows, 
     if (!compressed && row_length > 0) {
         r.data_page_rows = std::min((page_size - kPageHeaderSize) / row_length, kMostBlocksPerPage);
     }
-    if (!formats.empty()) {
-        const std::size_t first_page = placed[first_format].page;
-        for (std::size_t i = first_format; i < placed.size(); ++i) {
-            if (placed[i].page == first_page) ++r.formats_first_page;
-            else if (placed[i].page == first_page + 1) ++r.formats_second_page;
-        }
-    }
+    r.column_count = columns.size();
     r.meta_pages = plan.pages.size();
     r.subheaders_on_last_meta_page = last_count;
     r.text_subheaders = static_cast<std::uint16_t>(texts.blocks().size());

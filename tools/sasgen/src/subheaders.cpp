@@ -102,8 +102,8 @@ std::vector<std::uint8_t> row_size_subheader(const RowSizeFields& f) {
     w.u64(0, kSignatureRowSize);
     w.u64(40, f.row_length);
     w.u64(kRowCountField, f.row_count);
-    w.u64(72, f.formats_first_page);
-    w.u64(80, f.formats_second_page);
+    // SAS repeats the column count here (split over 72 and 80; the second part is 0 in every file seen).
+    w.u64(72, f.column_count);
     w.u64(104, f.page_size);
     w.u64(120, f.mix_page_rows);
     for (std::size_t i = 128; i < 144; ++i) w.u8(i, 0xFF);
