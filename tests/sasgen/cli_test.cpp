@@ -11,6 +11,7 @@ namespace sasgen::test {
 namespace {
 
 const std::string kSasgen = SASGEN_EXE;
+const std::filesystem::path kExamples = SASGEN_EXAMPLES_DIR;
 
 std::string bytes_of(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -92,6 +93,16 @@ TEST_F(SasgenCommand, FortyThousandColumns) {
     EXPECT_EQ(t.names.back(), "C40000");
     ASSERT_EQ(t.rows.size(), 2u);
     EXPECT_EQ(t.rows[1][39998].text, "79998.000000");
+}
+
+// The committed example is what the command makes of its JSON; regenerate it when either changes.
+TEST_F(SasgenCommand, ExampleDataSetMatchesItsDescription) {
+    const auto out = dir / "cars.sas7bdat";
+    const ProgramResult r = run_program({kSasgen, (kExamples / "cars.json").string(), out.string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(bytes_of(out), bytes_of(kExamples / "cars.sas7bdat"))
+        << "run: sasgen examples/cars.json examples/cars.sas7bdat";
+    EXPECT_EQ(read_with_readstat(out).rows.size(), 13u);
 }
 
 struct Failure {
