@@ -1,0 +1,50 @@
+// Reads a data set back with the readstat command, an independent reader.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sasgen::test {
+
+struct ProgramResult {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs argv[0] from PATH (or a path) without a shell and collects its output.
+ProgramResult run_program(const std::vector<std::string>& argv);
+
+bool readstat_available();
+
+struct CsvField {
+    bool quoted = false;  // readstat quotes texts and leaves missing numbers as empty, unquoted fields
+    std::string text;
+};
+
+struct ReadstatTable {
+    std::map<std::string, std::string> metadata;  // "Columns", "Rows", "Text encoding", ...
+    std::vector<std::string> names;
+    std::vector<std::vector<CsvField>> rows;
+};
+
+// Fails the calling test (and returns an empty table) when readstat cannot read the file.
+ReadstatTable read_with_readstat(const std::filesystem::path& file);
+
+std::vector<std::vector<CsvField>> parse_csv(const std::string& csv);
+
+// A folder that lives as long as the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace sasgen::test
