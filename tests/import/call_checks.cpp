@@ -21,15 +21,17 @@ int FailingListHead()
 
 }  // namespace
 
+// The handler is a C++ function: it is wrapped under its mangled name,
+// _Z17CallImportDataSetP5MLink.
 extern "C" {
 
-int __real_CallImportDataSet(MLINK link);
+int __real__Z17CallImportDataSetP5MLink(MLINK link);
 int __real_MLPutFunction(MLINK link, const char* head, int count);
 
-int __wrap_CallImportDataSet(MLINK link)
+int __wrap__Z17CallImportDataSetP5MLink(MLINK link)
 {
     listHeadsThisCall = 0;
-    const int result = __real_CallImportDataSet(link);
+    const int result = __real__Z17CallImportDataSetP5MLink(link);
     const long objects = com::LiveObjectCount();
     const long strings = com::LiveStringCount();
     if (objects != 0 || strings != 0) {
