@@ -11,7 +11,7 @@ ifdef CI
   CMAKE_FLAGS += -DVELDRIN_WERROR=ON
 endif
 
-.PHONY: all deps configure build test run fuzz clean
+.PHONY: all deps configure build test run clean
 
 all: build
 
@@ -23,6 +23,12 @@ configure: deps
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The bundled example as a kernel user names it, backslashes doubled in the string.
+EXAMPLE := Z:$(subst /,\\,$(CURDIR)/examples/cars.sas7bdat)
+
+run: build
+	$(BUILD)/minikernel -e 'Veldrin["$(EXAMPLE)"]' -- $(BUILD)/veldrin
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
