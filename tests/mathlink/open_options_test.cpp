@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <thread>
 
 #include "link_pair.h"
 
@@ -82,11 +83,14 @@ TEST(LinkOpen, TcpOnLoopbackCarriesPackets) {
   ASSERT_TRUE(pair.ok()) << "TCP loopback link";
   std::string name = MLName(pair.listener);
   EXPECT_EQ(name.find_first_not_of("0123456789"), std::string::npos) << name;
-  MLPutFunction(pair.connector, "EvaluatePacket", 1);
-  MLPutString(pair.connector, std::string(300'000, 't').c_str());
-  MLEndPacket(pair.connector);
-  MLFlush(pair.connector);
+  std::thread writer([&] {  // more than the sockets hold: the ends must run side by side
+    MLPutFunction(pair.connector, "EvaluatePacket", 1);
+    MLPutString(pair.connector, std::string(300'000, 't').c_str());
+    MLEndPacket(pair.connector);
+    MLFlush(pair.connector);
+  });
   ASSERT_EQ(MLNextPacket(pair.listener), EVALUATEPKT);
+  writer.join();
   const char* s = nullptr;
   ASSERT_TRUE(MLGetString(pair.listener, &s));
   EXPECT_EQ(std::string(s).size(), 300'000u);

@@ -35,7 +35,7 @@ TEST(LinkReads, TextStaysValidAcrossNewPacketAndWritesUntilDisowned) {
   MLPutString(pair.connector, "rest");
   MLEndPacket(pair.connector);
   for (int i = 0; i < 3; ++i) {
-    MLPutString(pair.connector, std::string(100'000, 'n').c_str());  // more reading after
+    MLPutString(pair.connector, std::string(30'000, 'n').c_str());  // more reading after
     MLEndPacket(pair.connector);
   }
   MLFlush(pair.connector);
