@@ -74,10 +74,10 @@ MLINK MLOpenArgcArgv(MLENV env, int argc, char** argv, int* error) {
                     : connect_local(*options.name, link->fd, pending, te);
       if (!ok) return refuse(env, error, te.code, te.text);
       link->name = *options.name;
+      // Greet at once, so the listener's MLConnect need not wait for our first use.
+      (void)pending;
       link->connection = Connection::Connecting;
-      // A connection made at once is greeted at once; a pending one at first use.
-      if (!pending && !link->ensure_connected())
-        return refuse(env, error, link->error, link->error_message);
+      if (!link->ensure_connected()) return refuse(env, error, link->error, link->error_message);
       break;
     }
     case Mode::Launch: {
