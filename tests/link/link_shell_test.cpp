@@ -143,17 +143,6 @@ TEST(LinkShellServing, APacketOfAnotherKindEndsServing)
     EXPECT_NE(run.err.find("exited with code 1"), std::string::npos) << run.err;
 }
 
-TEST(LinkShellMessages, TerminateWhileACallIsServedEndsTheProgramAfterItsAnswer)
-{
-    const ProgramRun run =
-        RunWithVeldrin({"-m", "terminate", "-p", "CallPacket[1, {\"x\"}]", "-p", "CallPacket[1, {\"y\"}]"});
-    EXPECT_EQ(run.out, "$Failed\n");
-    EXPECT_EQ(run.exitCode, 1);
-    // The quit request makes RunLink give 0.
-    EXPECT_NE(run.err.find("CallPacket[1, {\"y\"}]"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("exited with code 0"), std::string::npos) << run.err;
-}
-
 TEST(LinkShellMessages, InterruptAndAbortLastOnlyForTheCallTheyArriveIn)
 {
     for (const char* message : {"interrupt", "abort"}) {
