@@ -68,14 +68,11 @@ MLINK MLOpenArgcArgv(MLENV env, int argc, char** argv, int* error) {
       break;
     }
     case Mode::Connect: {
-      bool pending = false;
-      bool ok = options.protocol == Protocol::TCPIP
-                    ? connect_tcp(*options.name, link->fd, pending, te)
-                    : connect_local(*options.name, link->fd, pending, te);
+      bool ok = options.protocol == Protocol::TCPIP ? connect_tcp(*options.name, link->fd, te)
+                                                    : connect_local(*options.name, link->fd, te);
       if (!ok) return refuse(env, error, te.code, te.text);
       link->name = *options.name;
       // Greet at once, so the listener's MLConnect need not wait for our first use.
-      (void)pending;
       link->connection = Connection::Connecting;
       if (!link->ensure_connected()) return refuse(env, error, link->error, link->error_message);
       break;
