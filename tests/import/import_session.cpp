@@ -43,24 +43,6 @@ ProgramRun RunCalls(const SessionSettings& settings, const std::vector<std::stri
     return RunProgram("/usr/bin/env", arguments);
 }
 
-std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix)
-{
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string line = text.substr(at, end - at);
-        if (line.starts_with(prefix)) {
-            lines.push_back(std::move(line));
-        }
-        at = end + 1;
-    }
-    return lines;
-}
-
 std::vector<std::string> ResultLines(const std::string& out)
 {
     return LinesStartingWith(out, "");

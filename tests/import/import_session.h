@@ -26,9 +26,6 @@ std::string VeldrinCallOf(const std::string& windowsPath);
 // One minikernel session that evaluates the calls in order.
 ProgramRun RunCalls(const SessionSettings& settings, const std::vector<std::string>& calls);
 
-// The lines of a text that start with prefix.
-std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix);
-
 // The result lines printed on standard output.
 std::vector<std::string> ResultLines(const std::string& out);
 
