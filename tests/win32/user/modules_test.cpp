@@ -53,11 +53,13 @@ TEST(Modules, TheProgramsModuleNamesTheProgramsFile) {
 }
 
 TEST(Modules, ATooSmallBufferGetsTheNameCutAndTerminated) {
+    char wholeName[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameA(nullptr, wholeName, sizeof wholeName), 4u);
     char fileName[8];
     std::memset(fileName, 'x', sizeof fileName);
     EXPECT_EQ(GetModuleFileNameA(nullptr, fileName, 5), 5u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-    EXPECT_STREQ(fileName, "Z:\\w");
+    EXPECT_EQ(std::string(fileName), std::string(wholeName, 4));
     EXPECT_EQ(fileName[5], 'x');
 }
 
