@@ -20,6 +20,15 @@ unsigned LengthToFirstNul(const OLECHAR* text, unsigned length)
     return n;
 }
 
+bool AllAscii(const OLECHAR* text, int length)
+{
+    OLECHAR seen = 0;
+    for (int i = 0; i < length; ++i) {
+        seen |= text[i];
+    }
+    return seen < 0x80;
+}
+
 }  // namespace
 
 BSTR WideFromNarrow(const std::string& text)
@@ -45,6 +54,18 @@ void NarrowFromWide(const OLECHAR* text, unsigned length, std::string& out)
     const int wideLength = static_cast<int>(LengthToFirstNul(text, length));
     if (wideLength == 0) {
         out.clear();
+        return;
+    }
+    if (AllAscii(text, wideLength)) {
+        // Every ANSI code page keeps ASCII as it is: most values need no conversion.
+        try {
+            out.resize(static_cast<std::size_t>(wideLength));
+        } catch (const std::bad_alloc&) {
+            _com_issue_error(E_OUTOFMEMORY);
+        }
+        for (int i = 0; i < wideLength; ++i) {
+            out[static_cast<std::size_t>(i)] = static_cast<char>(text[i]);
+        }
         return;
     }
     // No code page takes more than 4 bytes for one UTF-16 unit: size once,

@@ -54,4 +54,32 @@ TEST(LinkReads, TextStaysValidAcrossNewPacketAndWritesUntilDisowned) {
   MLDisownString(pair.listener, path);
 }
 
+TEST(LinkReads, HeldTextSurvivesLaterTextsOfEveryLength) {
+  // Disowned buffers are reused: one still held must never be handed out again.
+  LinkPair pair;
+  ASSERT_TRUE(pair.ok());
+  const std::vector<std::string> texts = {"first", std::string(200, 'a'), "", std::string(5000, 'b'),
+                                          "c", std::string(100'000, 'd'), "last"};
+  MLPutString(pair.connector, "held");
+  for (const std::string& text : texts) MLPutString(pair.connector, text.c_str());
+  MLEndPacket(pair.connector);
+  MLFlush(pair.connector);
+  ASSERT_EQ(MLNextPacket(pair.listener), RETURNPKT);
+  const char* held = nullptr;
+  ASSERT_TRUE(MLGetString(pair.listener, &held));
+  const char* previous = nullptr;
+  for (const std::string& text : texts) {
+    ASSERT_EQ(MLGetType(pair.listener), MLTKSTR);
+    const char* got = nullptr;
+    ASSERT_TRUE(MLGetString(pair.listener, &got));
+    EXPECT_EQ(got, text);
+    EXPECT_NE(got, held);
+    if (previous) MLDisownString(pair.listener, previous);
+    previous = got;
+  }
+  MLDisownString(pair.listener, previous);
+  EXPECT_STREQ(held, "held");
+  MLDisownString(pair.listener, held);
+}
+
 }  // namespace

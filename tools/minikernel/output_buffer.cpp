@@ -6,9 +6,9 @@
 
 namespace minikernel {
 
-OutputBuffer::OutputBuffer(int fd, std::size_t capacity) : fd_(fd), capacity_(capacity)
+OutputBuffer::OutputBuffer(int fd, std::size_t capacity)
+    : fd_(fd), capacity_(capacity), buffer_(std::make_unique_for_overwrite<char[]>(capacity))
 {
-    buffer_.reserve(capacity_);
 }
 
 OutputBuffer::~OutputBuffer()
@@ -18,7 +18,7 @@ OutputBuffer::~OutputBuffer()
 
 void OutputBuffer::Write(std::string_view text)
 {
-    if (buffer_.size() + text.size() > capacity_) {
+    if (used_ + text.size() > capacity_) {
         Flush();
         if (text.size() >= capacity_) {
             ++flushes_;
@@ -26,25 +26,26 @@ void OutputBuffer::Write(std::string_view text)
             return;
         }
     }
-    buffer_.insert(buffer_.end(), text.begin(), text.end());
+    std::memcpy(buffer_.get() + used_, text.data(), text.size());
+    used_ += text.size();
 }
 
 void OutputBuffer::Flush()
 {
-    if (buffer_.empty()) {
+    if (used_ == 0) {
         return;
     }
     ++flushes_;
-    WriteOut(buffer_.data(), buffer_.size());
-    buffer_.clear();
+    WriteOut(buffer_.get(), used_);
+    used_ = 0;
 }
 
 bool OutputBuffer::RewindTo(Mark mark)
 {
-    if (mark.flushes != flushes_ || mark.size > buffer_.size()) {
+    if (mark.flushes != flushes_ || mark.size > used_) {
         return false;
     }
-    buffer_.resize(mark.size);
+    used_ = mark.size;
     return true;
 }
 

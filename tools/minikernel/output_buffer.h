@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "text_writer.h"
 
@@ -26,18 +26,19 @@ public:
         uint64_t flushes;
         std::size_t size;
     };
-    Mark Here() const { return {flushes_, buffer_.size()}; }
+    Mark Here() const { return {flushes_, used_}; }
     // Drops what was written after mark; false when part of it is already out.
     bool RewindTo(Mark mark);
     // Whether anything was written after mark.
-    bool WrittenSince(Mark mark) const { return flushes_ != mark.flushes || buffer_.size() != mark.size; }
+    bool WrittenSince(Mark mark) const { return flushes_ != mark.flushes || used_ != mark.size; }
 
 private:
     void WriteOut(const char* data, std::size_t size);
 
     int fd_;
     std::size_t capacity_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
     uint64_t flushes_ = 0;
     // Cleared by a failed write (a closed pipe, a full disk); later output is dropped.
     bool sound_ = true;

@@ -51,7 +51,7 @@ bool next_of(MLINK link, Tag want, Token& token) {
 }
 
 const char* own_copy(MLINK link, std::string_view text) {
-  auto* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  char* copy = link->text_buffers.take(text.size() + 1);
   if (!copy) {
     link->fail(MLEMEM, "no memory for a text of " + std::to_string(text.size()) + " bytes");
     return nullptr;
@@ -62,7 +62,7 @@ const char* own_copy(MLINK link, std::string_view text) {
     try {
       link->owned_texts.insert(link->newest_text);
     } catch (const std::bad_alloc&) {
-      std::free(copy);
+      ml::TextBuffers::release(copy);
       link->fail(MLEMEM, "no memory to keep track of the texts handed out");
       return nullptr;
     }
@@ -75,9 +75,9 @@ void disown(MLINK link, const char* text) {
   if (!link || !text) return;
   if (text == link->newest_text) {
     link->newest_text = nullptr;
-    std::free(const_cast<char*>(text));
+    link->text_buffers.give_back(text);
   } else if (link->owned_texts.erase(text)) {
-    std::free(const_cast<char*>(text));
+    link->text_buffers.give_back(text);
   }
 }
 
@@ -85,7 +85,7 @@ void disown(MLINK link, const char* text) {
 constexpr std::size_t kKeptHeads = 4096;
 
 const char* head_text(MLINK link, std::string_view head) {
-  auto found = link->heads.find(std::string(head));
+  auto found = link->heads.find(head);
   if (found != link->heads.end()) return found->c_str();
   if (link->heads.size() >= kKeptHeads) return own_copy(link, head);
   return link->heads.emplace(head).first->c_str();

@@ -110,8 +110,8 @@ void MLClose(MLINK link) {
   if (link->usable() && link->connection == Connection::Connected) link->flush_out();
   if (link->fd) ::shutdown(link->fd.get(), SHUT_RDWR);
   remove_local_names(link->socket_path, link->private_dir);
-  for (const char* text : link->owned_texts) std::free(const_cast<char*>(text));
-  std::free(const_cast<char*>(link->newest_text));
+  for (const char* text : link->owned_texts) ml::TextBuffers::release(text);
+  ml::TextBuffers::release(link->newest_text);
   delete link;
 }
 

@@ -13,6 +13,7 @@
 #include "environment.h"
 #include "frames.h"
 #include "mathlink.h"
+#include "text_buffers.h"
 #include "tokens.h"
 #include "unique_fd.h"
 
@@ -89,7 +90,12 @@ struct MLink {
   // The text handed out last, kept out of owned_texts: a reader gets a text and
   // disowns it before the next, so the set is seldom touched.
   const char* newest_text = nullptr;
-  std::unordered_set<std::string> heads;         // function heads, kept for the link's life
+  // The buffer of the last disowned text, reused for the next: no allocation per text.
+  ml::TextBuffers text_buffers;
+  std::unordered_set<std::string, ml::TextHash, std::equal_to<>> heads;  // function heads, kept for the link's life
+  // The token decoded at peeked_rd, until the next read changes rx.
+  ml::Token peeked;
+  std::size_t peeked_rd = static_cast<std::size_t>(-1);
 
   // --- state ---
   bool fail(long code, std::string message);

@@ -124,6 +124,7 @@ MLink::Read MLink::read_chunk() {
   if (peer_closed) return Read::Closed;
   ssize_t n = ::recv(fd.get(), chunk, sizeof chunk, 0);
   if (n > 0) {
+    peeked_rd = static_cast<std::size_t>(-1);
     if (rd == rx.size()) {
       rx.clear();
       rd = 0;

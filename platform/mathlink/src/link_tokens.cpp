@@ -5,10 +5,17 @@ using namespace ml;
 
 bool MLink::peek(Token& token) {
   if (error != MLEOK) return false;
+  // A reader asks for the type, then for the value: decode once for both.
+  if (peeked_rd == rd) {
+    token = peeked;
+    return true;
+  }
   while (true) {
     std::string why;
     switch (decode_token({rx.data() + rd, rx.size() - rd}, token, why)) {
       case Decoded::Ok:
+        peeked = token;
+        peeked_rd = rd;
         return true;
       case Decoded::Bad:
         return fail(MLEGBAD, "the peer sent a bad token: " + why);
