@@ -99,7 +99,9 @@ void ExpectFlat(const Figures& f, unsigned calls, const char* what) {
               << std::min(calls, 1000u) << ", " << f.residentAtEnd << " KiB at the end; open files "
               << f.filesAfterFirstBatch << " then " << f.filesAtEnd << "\n";
     EXPECT_EQ(f.filesAtEnd, f.filesAfterFirstBatch) << "open files grew";
-    if (!kSanitized) EXPECT_LT(f.residentAtEnd - f.residentAfterFirstThousand, 1024) << "memory grew";
+    if (!kSanitized) {
+        EXPECT_LT(f.residentAtEnd - f.residentAfterFirstThousand, 1024) << "memory grew";
+    }
 }
 
 TEST(LongUse, LongRunOfFixtureTablesLeavesNoObjectsFilesOrMemoryBehind) {
