@@ -19,6 +19,16 @@ std::string WindowsDirectory(std::string_view dataSource) {
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+// A trail byte 0x5C of a double-byte character is no separator.
+bool EndsWithSeparator(std::string_view path) {
+    bool separator = false;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        separator = path[i] == '\\';
+        if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < path.size()) ++i;
+    }
+    return separator;
+}
+
 }  // namespace
 
 std::string Narrow(std::u16string_view text) {
@@ -49,7 +59,7 @@ std::string TableFileOf(std::string_view dataSource, std::string_view member) {
         throw ado::ProviderError(E_FAIL, "SAS data sets: " + Quoted(member) + " is not a valid member name");
     }
     std::string windowsPath = WindowsDirectory(dataSource);
-    if (windowsPath.back() != '\\') windowsPath += '\\';
+    if (!EndsWithSeparator(windowsPath)) windowsPath += '\\';
     windowsPath += std::string(member) + ".sas7bdat";
     const auto host = win32::HostPathOf(windowsPath);
     if (!host || !std::filesystem::is_regular_file(*host)) {
