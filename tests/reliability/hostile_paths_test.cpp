@@ -66,6 +66,33 @@ protected:
     std::vector<std::uint8_t> good_;
 };
 
+// A path as strace prints it: octal escapes for bytes outside printable ASCII.
+std::string StraceForm(const std::string& path) {
+    std::string printed;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(path[i]);
+        const bool digitFollows = i + 1 < path.size() && path[i + 1] >= '0' && path[i + 1] <= '7';
+        if (c == '\\' || c == '"') {
+            printed += '\\';
+            printed += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7f) {
+            // strace writes as few octal digits as can be read back.
+            std::string octal = std::to_string(c >> 6) + std::to_string((c >> 3) & 7) + std::to_string(c & 7);
+            if (!digitFollows) octal.erase(0, std::min(octal.find_first_not_of('0'), std::size_t{2}));
+            printed += '\\' + octal;
+        } else {
+            printed += static_cast<char>(c);
+        }
+    }
+    return printed;
+}
+
+std::vector<std::string> Strace(const std::vector<std::string>& paths) {
+    std::vector<std::string> printed;
+    for (const std::string& path : paths) printed.push_back(StraceForm(path));
+    return printed;
+}
+
 std::vector<std::string> VeldrinMessages(const std::string& err) {
     std::vector<std::string> messages;
     std::size_t at = 0;
@@ -111,7 +138,7 @@ TEST_F(HostilePaths, NoPathOpensAnythingButTheNamedDataSet) {
             EXPECT_EQ(traced.run.out, "$Failed\n");
             EXPECT_EQ(messages, std::vector<std::string>{c.answer}) << traced.run.err;
         }
-        EXPECT_EQ(traced.opened, c.opened);
+        EXPECT_EQ(traced.opened, Strace(c.opened));
     }
 }
 
@@ -127,7 +154,7 @@ TEST_F(HostilePaths, NamesInOtherCodePagesSplitAndOpenOnlyTheNamedFile) {
                                     "\\\\" + hyou + "\\\\a.sas7bdat\"";
     const Traced sjis = Call(sjisLiteral, {"LC_ALL=ja_JP.SJIS"});
     EXPECT_EQ(sjis.run.out.rfind("{{", 0), 0u) << sjis.run.out.substr(0, 200) << sjis.run.err;
-    EXPECT_EQ(sjis.opened, std::vector<std::string>{hyou + "/a.sas7bdat"});
+    EXPECT_EQ(sjis.opened, Strace({hyou + "/a.sas7bdat"}));
 
     const std::string cafe = "caf\xc3\xa9.sas7bdat";  // UTF-8 bytes on the host
     dir_.Write(cafe, good_);
@@ -135,7 +162,7 @@ TEST_F(HostilePaths, NamesInOtherCodePagesSplitAndOpenOnlyTheNamedFile) {
         SCOPED_TRACE(locale);
         const Traced traced = Call(Literal(cafe), {locale});
         EXPECT_EQ(traced.run.out.rfind("{{", 0), 0u) << traced.run.out.substr(0, 200) << traced.run.err;
-        EXPECT_EQ(traced.opened, std::vector<std::string>{cafe});
+        EXPECT_EQ(traced.opened, Strace({cafe}));
     }
     // 日 cannot be written in code page 1252: its default character '?' must
     // not become a wildcard that finds a.sas7bdat.

@@ -179,12 +179,11 @@ TEST_F(LinkFaults, ForeignOrGarbledPeerEndsTheProgramCleanly) {
         {"an HTTP request", "GET / HTTP/1.1\r\nHost: x\r\n\r\n"},
         {"a greeting of another version", std::string("VLNK\2\0\0\0", 8)},
         {"a greeting cut short", "VLN"},
-        {"an unknown frame", RawKernel::Hello() + "X\1\0\0\0x"},
+        {"an unknown frame", RawKernel::Hello() + std::string("X\1\0\0\0x", 6)},
         {"an absurd frame length", RawKernel::Hello() + "D\xff\xff\xff\x7f"},
         {"an unknown token", RawKernel::Hello() + RawKernel::DataFrame("Q")},
         {"an absurd string length", RawKernel::Hello() + RawKernel::DataFrame("S\xf0\xff\xff\xff")},
         {"an evaluation packet", RawKernel::Hello() + RawKernel::DataFrame(RawKernel::Function("EvaluatePacket", 1) + "I" + RawKernel::U32(1) + "E")},
-        {"a call packet of nonsense", RawKernel::Hello() + RawKernel::DataFrame(RawKernel::Function("CallPacket", 0x0fffffff) + "E")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,6 +198,22 @@ TEST_F(LinkFaults, ForeignOrGarbledPeerEndsTheProgramCleanly) {
         EXPECT_FALSE(Sanitized(FileText(Err()))) << FileText(Err());
         kernel_.reset();
     }
+}
+
+TEST_F(LinkFaults, MalformedCallIsAnsweredAndTheProgramWaitsForTheNext) {
+    RawKernel* kernel = nullptr;
+    auto program = StartConnecting(kernel);
+    ASSERT_TRUE(kernel->Accept(30)) << FileText(Err());
+    ASSERT_TRUE(kernel->Send(RawKernel::Hello() +
+                             RawKernel::DataFrame(RawKernel::Function("CallPacket", 0x0fffffff) + "E")));
+    std::string received;
+    ASSERT_TRUE(WaitUntil(30, [&] {
+        received += kernel->Receive(1 << 16, 100);
+        return received.find("$Failed") != std::string::npos;
+    })) << "no answer to the malformed call";
+    EXPECT_FALSE(program->Wait(1).has_value()) << "the program ended instead of serving on";
+    kernel->Close();
+    EXPECT_EQ(program->Wait(30), std::optional<int>(1));
 }
 
 }  // namespace

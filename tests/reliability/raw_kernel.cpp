@@ -19,7 +19,8 @@ std::string RawKernel::Function(const std::string& head, std::uint32_t count) {
     return "F" + U32(count) + U32(static_cast<std::uint32_t>(head.size())) + head;
 }
 
-RawKernel::RawKernel(const std::string& socketPath) {
+RawKernel::RawKernel(const std::string& socketPath) : path_(socketPath) {
+    ::unlink(socketPath.c_str());
     listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -33,6 +34,7 @@ RawKernel::RawKernel(const std::string& socketPath) {
 RawKernel::~RawKernel() {
     Close();
     if (listenFd_ >= 0) ::close(listenFd_);
+    ::unlink(path_.c_str());
 }
 
 bool RawKernel::Accept(int seconds) {

@@ -28,6 +28,7 @@ public:
     static std::string CallFrame(const std::string& path);
 
 private:
+    std::string path_;
     int listenFd_ = -1;
     int fd_ = -1;
 };
