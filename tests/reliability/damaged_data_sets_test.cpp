@@ -38,7 +38,7 @@ TEST(DamagedDataSets, EveryDamagedFileIsAnsweredOrReportedAndTheProgramServesOn)
     const auto corpus = CorpusFiles();
     if (corpus.empty()) GTEST_SKIP() << "no corpus in " << VELDRIN_SHARED_DIR << "/corpus";
     // VELDRIN_DAMAGE_PER_FILE=200 for a long local run.
-    const unsigned perFile = FromEnvironment("VELDRIN_DAMAGE_PER_FILE", 7);
+    const unsigned perFile = FromEnvironment("VELDRIN_DAMAGE_PER_FILE", 28);
     const unsigned seed = FromEnvironment("VELDRIN_DAMAGE_SEED", 1);
     const unsigned perSession = 150;
 

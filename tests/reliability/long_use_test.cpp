@@ -54,9 +54,9 @@ Figures RunLongSession(const ScratchDir& dir, const std::string& program, const 
     const fs::path out = dir.path() / "out", err = dir.path() / "err";
     mkfifo(fifo.c_str(), 0600);
     // Held open while the child opens its end, so that neither open blocks.
-    const int holder = ::open(fifo.c_str(), O_RDWR);
+    const int holder = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
     ChildProcess kernel({veldrin::testing::MinikernelPath(), "--format", "none", "--", program}, {}, out, err, fifo);
-    const int feed = ::open(fifo.c_str(), O_WRONLY);
+    const int feed = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
     ::close(holder);
     Figures figures;
     pid_t veldrin = -1;
