@@ -53,6 +53,9 @@ protected:
         big_ = data_->path() / "big.sas7bdat";
         const auto made = veldrin::testing::RunProgram(SasgenPath(), {"--bench", "200000", big_.string()});
         ASSERT_EQ(made.exitCode, 0) << made.err;
+        auto bytes = ReadBytes(big_);
+        bytes.resize(bytes.size() * 2 / 3);
+        cut_ = data_->Write("cut.sas7bdat", bytes);
     }
     static void TearDownTestSuite() {
         delete data_;
@@ -79,6 +82,7 @@ protected:
 
     static ScratchDir* data_;
     static fs::path big_;
+    static fs::path cut_;  // big_ cut short: it fails late in a long answer
     ScratchDir scratch_;
     fs::path tmp_;
     std::unique_ptr<RawKernel> kernel_;
@@ -86,6 +90,7 @@ protected:
 
 ScratchDir* LinkFaults::data_ = nullptr;
 fs::path LinkFaults::big_;
+fs::path LinkFaults::cut_;
 
 TEST_F(LinkFaults, KernelKilledMidAnswerEndsTheProgramWithOneAndLeavesNothingBehind) {
     // Adopt veldrin when its kernel dies, to see how it ends.
@@ -214,6 +219,71 @@ TEST_F(LinkFaults, MalformedCallIsAnsweredAndTheProgramWaitsForTheNext) {
     EXPECT_FALSE(program->Wait(1).has_value()) << "the program ended instead of serving on";
     kernel->Close();
     EXPECT_EQ(program->Wait(30), std::optional<int>(1));
+}
+
+TEST_F(LinkFaults, AbortDuringAFailingCallMakesItsReportSendNoRequest) {
+    for (int message : {1, 2, 3}) {  // terminate, interrupt, abort
+        SCOPED_TRACE(message);
+        RawKernel* kernel = nullptr;
+        auto program = StartConnecting(kernel);
+        ASSERT_TRUE(kernel->Accept(30)) << FileText(Err());
+        ASSERT_TRUE(kernel->Send(RawKernel::Hello() + RawKernel::CallFrame(WindowsPathOf(cut_))));
+        ASSERT_GE(kernel->Receive(1 << 20, 10000).size(), 1u << 20);
+        ASSERT_TRUE(kernel->Send("M" + RawKernel::U32(8) + RawKernel::U32(message) + RawKernel::U32(0)));
+        std::string rest;
+        for (std::string got; !(got = kernel->Receive(1 << 20, 5000)).empty();) {
+            rest += got;
+            if (rest.find("$Failed") != std::string::npos) break;
+            // The request and the answer's end come last: keep only the tail.
+            if (rest.size() > (4u << 20)) rest.erase(0, rest.size() - (1u << 16));
+        }
+        EXPECT_EQ(rest.find("EvaluatePacket"), std::string::npos) << "the report asked the kernel for a message";
+        if (message == 1) {
+            // Terminate ends the wait of every write: the program stops of itself.
+            EXPECT_EQ(program->Wait(30), std::optional<int>(0));
+        } else {
+            EXPECT_NE(rest.find("$Failed"), std::string::npos) << "the failing call was not answered $Failed";
+            kernel->Close();
+            EXPECT_EQ(program->Wait(30), std::optional<int>(1));
+        }
+        kernel_.reset();
+    }
+}
+
+TEST_F(LinkFaults, TerminateInterruptAndAbortAtEveryStageOfACallLeaveTheSessionSound) {
+    const std::string missing = KernelLiteralOf((scratch_.path() / "missing.sas7bdat").string());
+    struct Stage {
+        const char* name;
+        std::string call;
+    } stages[] = {
+        {"a call that fails at once", "Veldrin[" + missing + "]"},
+        {"a large answer", "Veldrin[" + KernelLiteralOf(big_.string()) + "]"},
+        {"a failing call late in a large answer", "Veldrin[" + KernelLiteralOf(cut_.string()) + "]"},
+    };
+    for (const char* message : {"terminate", "interrupt", "abort"}) {
+        for (const Stage& stage : stages) {
+            SCOPED_TRACE(std::string(message) + " during " + stage.name);
+            std::vector<std::string> arguments = {"timeout", "-k", "5", "300", veldrin::testing::MinikernelPath(),
+                                                  "--format", "none", "-m", message, "-e", stage.call};
+            const bool terminate = std::string(message) == "terminate";
+            // After an interrupt or abort the program serves on, and the flag is forgotten.
+            if (!terminate) arguments.insert(arguments.end(), {"-e", "Veldrin[" + missing + "]"});
+            arguments.insert(arguments.end(), {"--", veldrin::testing::VeldrinPath()});
+            const auto run = veldrin::testing::RunProgram("/usr/bin/env", arguments);
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_FALSE(Sanitized(run.err)) << run.err;
+            std::size_t reports = 0, missingReports = 0;
+            for (std::size_t at = run.err.find("Veldrin::"); at != std::string::npos; at = run.err.find("Veldrin::", at + 1)) {
+                ++reports;
+                missingReports += run.err.compare(at, 17, "Veldrin::fileDNE:") == 0;
+            }
+            // The call under the message reports at most once; the next call exactly once.
+            EXPECT_LE(reports, terminate ? 1u : 2u) << run.err;
+            if (!terminate) {
+                EXPECT_GE(missingReports, 1u) << run.err;
+            }
+        }
+    }
 }
 
 }  // namespace
