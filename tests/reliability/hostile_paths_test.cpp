@@ -4,7 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <sstream>
 
 #include "call_session.h"
 #include "scratch_dir.h"
@@ -18,6 +18,37 @@ struct Traced {
     veldrin::testing::ProgramRun run;
     std::vector<std::string> opened;  // files (not folders) opened inside the scratch folder
 };
+
+// The path of an open or openat line of strace, as strace prints it; else empty.
+std::string OpenedPath(const std::string& line) {
+    std::size_t at = line.find(" open(");
+    if (at == std::string::npos) at = line.find(" openat(");
+    if (at == std::string::npos) return {};
+    const std::size_t start = line.find('"', at);
+    if (start == std::string::npos) return {};
+    std::string path;
+    for (std::size_t i = start + 1; i < line.size() && line[i] != '"'; ++i) {
+        if (line[i] == '\\' && i + 1 < line.size()) path += line[i++];
+        path += line[i];
+    }
+    return path;
+}
+
+// True when the line is one message request whose detail is one string literal.
+bool IsOneRequestWithOneString(const std::string& line) {
+    const std::string begin = "<< EvaluatePacket[ToExpression[\"Message[Veldrin::unableToOpenSASDS]\\\"";
+    const std::string end = "\\\"\"]]";
+    if (line.rfind(begin, 0) != 0 || line.size() < begin.size() + end.size() ||
+        line.compare(line.size() - end.size(), end.size(), end) != 0) {
+        return false;
+    }
+    // Inside the outer string every quote is escaped, so the kernel reads one string.
+    for (std::size_t i = begin.size(); i < line.size() - end.size(); ++i) {
+        if (line[i] == '\\') ++i;
+        else if (line[i] == '"') return false;
+    }
+    return true;
+}
 
 bool StraceWorks() {
     static const bool works =
@@ -47,12 +78,9 @@ protected:
         traced.run = veldrin::testing::RunProgram("/usr/bin/env", arguments);
         std::ifstream in(log);
         std::string line;
-        const std::regex open(R"(open(at)?\((AT_FDCWD, )?"([^"]*)\", ([A-Z_|]+))");
-        std::smatch m;
         while (std::getline(in, line)) {
-            if (!std::regex_search(line, m, open)) continue;
-            const std::string path = m[3];
-            if (path.rfind(dir_.path().string(), 0) == 0 && m[4].str().find("O_DIRECTORY") == std::string::npos &&
+            const std::string path = OpenedPath(line);
+            if (path.rfind(dir_.path().string(), 0) == 0 && line.find("O_DIRECTORY") == std::string::npos &&
                 path != log) {
                 traced.opened.push_back(path.substr(dir_.path().string().size() + 1));
             }
@@ -150,8 +178,9 @@ TEST_F(HostilePaths, NamesInOtherCodePagesSplitAndOpenOnlyTheNamedFile) {
     dir_.Write(hyou + "/a.sas7bdat", good_);
     fs::create_directory(dir_.path() / "\x95");  // where a split inside 表 would lead
     dir_.Write("\x95/a.sas7bdat", good_);
-    const std::string sjisLiteral = "\"Z:" + std::regex_replace(dir_.path().string(), std::regex("/"), "\\\\") +
-                                    "\\\\" + hyou + "\\\\a.sas7bdat\"";
+    std::string sjisLiteral = KernelLiteralOf(dir_.path().string());
+    sjisLiteral.pop_back();
+    sjisLiteral += "\\\\" + hyou + "\\\\a.sas7bdat\"";  // 表's trail byte stays unescaped
     const Traced sjis = Call(sjisLiteral, {"LC_ALL=ja_JP.SJIS"});
     EXPECT_EQ(sjis.run.out.rfind("{{", 0), 0u) << sjis.run.out.substr(0, 200) << sjis.run.err;
     EXPECT_EQ(sjis.opened, Strace({hyou + "/a.sas7bdat"}));
@@ -183,8 +212,14 @@ TEST_F(HostilePaths, ProviderDescriptionsReachTheKernelOnlyAsTheAppendedString) 
         EXPECT_EQ(run.out, "$Failed\n\"next\"\n");
         EXPECT_EQ(VeldrinMessages(run.err), std::vector<std::string>{"Veldrin::unableToOpenSASDS"}) << run.err;
         // The request is one ToExpression of one string.
-        const std::regex request(R"(<< EvaluatePacket\[ToExpression\["Message\[Veldrin::unableToOpenSASDS\]\\"(\\.|[^"\\])*\\""\]\])");
-        EXPECT_TRUE(std::regex_search(run.err, request)) << run.err;
+        std::size_t requests = 0;
+        std::istringstream lines(run.err);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("<< EvaluatePacket", 0) != 0) continue;
+            ++requests;
+            EXPECT_TRUE(IsOneRequestWithOneString(line)) << line;
+        }
+        EXPECT_EQ(requests, 1u);
     }
 }
 
