@@ -71,7 +71,8 @@ protected:
                 const std::string& program = veldrin::testing::VeldrinPath()) {
         const std::string log = (dir_.path() / "strace.log").string();
         std::vector<std::string> arguments = environment;
-        arguments.insert(arguments.end(), {"/usr/bin/strace", "-f", "-qq", "-e", "trace=open,openat", "-o", log,
+        // The leak checker cannot run under ptrace.
+        arguments.insert(arguments.end(), {"ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-f", "-qq", "-e", "trace=open,openat", "-o", log,
                                            veldrin::testing::MinikernelPath(), "--trace", "-e",
                                            "Veldrin[" + literal + "]", "--", program});
         Traced traced;
