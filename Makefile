@@ -11,7 +11,7 @@ ifdef CI
   CMAKE_FLAGS += -DVELDRIN_WERROR=ON
 endif
 
-.PHONY: all deps configure build test run fuzz clean
+.PHONY: all deps configure build test run fuzz-smoke clean
 
 all: build
 
@@ -24,8 +24,20 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The bundled example as a kernel user names it, backslashes doubled in the string.
+EXAMPLE := Z:$(subst /,\\,$(CURDIR)/examples/cars.sas7bdat)
+
+run: build
+	$(BUILD)/minikernel -e 'Veldrin["$(EXAMPLE)"]' -- $(BUILD)/veldrin
+
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The fuzz targets need clang's libFuzzer; only they are built with it.
+fuzz-smoke: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVELDRIN_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS) --target mathlink_decoder_fuzz fuzz_sas_reader
+	scripts/fuzz-smoke build-fuzz
 
 clean:
 	rm -rf build build-san build-fuzz

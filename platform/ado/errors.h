@@ -25,9 +25,10 @@ struct AdoError {
     throw AdoError{AdoHresult(code), std::move(description)};
 }
 
-// Out parameters must be given.
+// Out parameters must be given. Members are named by literal pointers, not
+// views: a name's length is needed only when the call fails.
 template <typename T>
-void RequireOut(T* out, std::u16string_view member) {
+void RequireOut(T* out, const char16_t* member) {
     if (out == nullptr) throw AdoError{E_POINTER, std::u16string(member) + u": no place for the result (null pointer)."};
 }
 

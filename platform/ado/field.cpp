@@ -22,7 +22,7 @@ HRESULT FieldObject::InterfaceSupportsErrorInfo(REFIID riid) {
     return riid == __uuidof(ADODB::Field) ? S_OK : S_FALSE;
 }
 
-const ColumnInfo& FieldObject::Column(std::u16string_view member) {
+const ColumnInfo& FieldObject::Column(const char16_t* member) {
     if (!cursor_->Open())
         Fail(ADODB::adErrObjectClosed, std::u16string(member) + u": Operation is not allowed when the object is closed.");
     return cursor_->table().Column(column_);

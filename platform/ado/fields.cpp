@@ -44,7 +44,7 @@ HRESULT FieldsObject::InterfaceSupportsErrorInfo(REFIID riid) {
     return riid == __uuidof(ADODB::_Collection) || riid == __uuidof(ADODB::Fields) ? S_OK : S_FALSE;
 }
 
-void FieldsObject::RequireOpen(std::u16string_view member) const {
+void FieldsObject::RequireOpen(const char16_t* member) const {
     if (!cursor_->Open())
         Fail(ADODB::adErrObjectClosed, std::u16string(member) + u": Operation is not allowed when the object is closed.");
 }

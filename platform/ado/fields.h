@@ -21,7 +21,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_Value(VARIANT* pvar) override;
 
 private:
-    const ColumnInfo& Column(std::u16string_view member);
+    const ColumnInfo& Column(const char16_t* member);
 
     std::shared_ptr<Cursor> cursor_;
     std::size_t column_;
@@ -41,7 +41,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_Item(VARIANT Index, ADODB::Field** ppvObject) override;
 
 private:
-    void RequireOpen(std::u16string_view member) const;
+    void RequireOpen(const char16_t* member) const;
     std::size_t PositionOf(const VARIANT& index) const;
 
     std::shared_ptr<Cursor> cursor_;

@@ -65,7 +65,7 @@ HRESULT RecordsetObject::InterfaceSupportsErrorInfo(REFIID riid) {
     return riid == __uuidof(ADODB::Recordset15) || riid == __uuidof(ADODB::_Recordset) ? S_OK : S_FALSE;
 }
 
-void RecordsetObject::RequireOpen(std::u16string_view member) {
+void RecordsetObject::RequireOpen(const char16_t* member) {
     if (IsOpen()) return;
     Drop();  // a closed connection closed this recordset too
     Fail(ADODB::adErrObjectClosed, std::u16string(member) + u": Operation is not allowed when the object is closed.");

@@ -27,7 +27,7 @@ public:
 
 private:
     bool IsOpen() const { return cursor_ && cursor_->Open(); }
-    void RequireOpen(std::u16string_view member);
+    void RequireOpen(const char16_t* member);
     void Drop();
 
     std::shared_ptr<Cursor> cursor_;

@@ -2,18 +2,64 @@
 #include "live_counts.h"
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 #include "com_object.h"
 #include "com_standin.h"
 
 namespace {
 std::atomic<long> liveObjects{0};
-std::atomic<long> liveStrings{0};
 std::atomic<long> allocationsAllowed{-1};
+
+// Strings come and go once per value read: each thread counts its own without
+// a locked instruction, and the total is summed when asked for. A string freed
+// on another thread than its own makes one count negative; the sum stays right.
+struct StringCounts {
+    std::mutex mutex;
+    std::vector<const std::atomic<long>*> threads;
+    long ofEndedThreads = 0;
+};
+
+StringCounts& Strings() {
+    static StringCounts* counts = new StringCounts;  // outlives every thread's count
+    return *counts;
+}
+
+class ThreadStringCount {
+public:
+    ThreadStringCount() {
+        StringCounts& counts = Strings();
+        std::lock_guard lock(counts.mutex);
+        counts.threads.push_back(&live_);
+    }
+    ~ThreadStringCount() {
+        StringCounts& counts = Strings();
+        std::lock_guard lock(counts.mutex);
+        counts.ofEndedThreads += live_.load(std::memory_order_relaxed);
+        std::erase(counts.threads, &live_);
+    }
+    // Only this thread writes its count, so a plain load and store suffice.
+    void Add(long n) { live_.store(live_.load(std::memory_order_relaxed) + n, std::memory_order_relaxed); }
+
+private:
+    std::atomic<long> live_{0};
+};
+
+ThreadStringCount& ThisThreadsStrings() {
+    thread_local ThreadStringCount count;
+    return count;
+}
 }  // namespace
 
 long com::LiveObjectCount() { return liveObjects.load(); }
-long com::LiveStringCount() { return liveStrings.load(); }
+long com::LiveStringCount() {
+    StringCounts& counts = Strings();
+    std::lock_guard lock(counts.mutex);
+    long total = counts.ofEndedThreads;
+    for (const std::atomic<long>* count : counts.threads) total += count->load(std::memory_order_relaxed);
+    return total;
+}
 void com::FailStringAllocationsAfter(long allowed) { allocationsAllowed.store(allowed); }
 
 void com::detail::ObjectCreated() { ++liveObjects; }
@@ -27,5 +73,5 @@ bool com::detail::StringAllocationAllowed() {
     }
     return true;
 }
-void com::detail::StringAllocated() { ++liveStrings; }
-void com::detail::StringFreed() { --liveStrings; }
+void com::detail::StringAllocated() { ThisThreadsStrings().Add(1); }
+void com::detail::StringFreed() { ThisThreadsStrings().Add(-1); }

@@ -39,6 +39,7 @@ protected:
     void TearDown() override {
         DestroyWindow(window);
         rmdir(socketDirectory.c_str());
+        MLDeinitialize(environment);
     }
     // A listening link of that name: the name is all the title step asks of it.
     MLINK Listen(const std::string& name) {

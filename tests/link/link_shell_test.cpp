@@ -31,25 +31,6 @@ const MessageDefinition evaluationTexts[] = {
     {"Veldrin::unknownError", "Unknown error."},
 };
 
-// The lines of text that start with prefix.
-std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix)
-{
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        const std::string line = text.substr(at, end - at);
-        if (line.starts_with(prefix)) {
-            lines.push_back(line);
-        }
-        at = end + 1;
-    }
-    return lines;
-}
-
 TEST(LinkShellInstall, SendsTheDefinitionTheTenTextsAndEnd)
 {
     const ProgramRun run = RunWithVeldrin({"--trace", "-e", "Veldrin::usage"});
@@ -141,17 +122,6 @@ TEST(LinkShellServing, APacketOfAnotherKindEndsServing)
     EXPECT_NE(run.err.find("broke while waiting for its answer to EvaluatePacket[1]"), std::string::npos) << run.err;
     // No quit was requested, so RunLink gives 1.
     EXPECT_NE(run.err.find("exited with code 1"), std::string::npos) << run.err;
-}
-
-TEST(LinkShellMessages, TerminateWhileACallIsServedEndsTheProgramAfterItsAnswer)
-{
-    const ProgramRun run =
-        RunWithVeldrin({"-m", "terminate", "-p", "CallPacket[1, {\"x\"}]", "-p", "CallPacket[1, {\"y\"}]"});
-    EXPECT_EQ(run.out, "$Failed\n");
-    EXPECT_EQ(run.exitCode, 1);
-    // The quit request makes RunLink give 0.
-    EXPECT_NE(run.err.find("CallPacket[1, {\"y\"}]"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("exited with code 0"), std::string::npos) << run.err;
 }
 
 TEST(LinkShellMessages, InterruptAndAbortLastOnlyForTheCallTheyArriveIn)

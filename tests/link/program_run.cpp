@@ -87,6 +87,24 @@ ProgramRun RunProgram(const std::string& executable, const std::vector<std::stri
     return run;
 }
 
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string line = text.substr(at, end - at);
+        if (line.starts_with(prefix)) {
+            lines.push_back(line);
+        }
+        at = end + 1;
+    }
+    return lines;
+}
+
 std::string MinikernelPath()
 {
     return VELDRIN_BINARY_DIR "/minikernel";

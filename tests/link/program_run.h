@@ -19,6 +19,9 @@ struct ProgramRun {
 ProgramRun RunProgram(const std::string& executable, const std::vector<std::string>& arguments,
                const std::string& input = "");
 
+// The lines of text that start with prefix.
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix);
+
 // The build's minikernel and veldrin.
 std::string MinikernelPath();
 std::string VeldrinPath();

@@ -158,7 +158,7 @@ TEST_F(SasProviderTest, FailuresDescribeWhatAndWhereAndLeaveTheProviderUsable) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"absent", "no table \"absent\""},
         {"text", "text.sas7bdat: not a SAS data set"},
-        {"corrupt", "corrupt.sas7bdat: no row size subheader"},
+        {"corrupt", "corrupt.sas7bdat: page size 65536 is out of range"},
         {"..\\good", "not a valid member name"},
     };
     for (const auto& [member, words] : cases) {

@@ -217,6 +217,11 @@ INSTANTIATE_TEST_SUITE_P(
               {-8192.0, 2097152.0, 0.5, -0.25, 1.0},
               {kMissing, kMissing, kMissing, kMissing, kMissing}}},
         Case{"char_compression_runs", {number("n"), text("s", 402)}, run_length_rows(), with(Compression::Char)},
+        // Rows RLE would lengthen are stored as they are, among rows that shrink.
+        Case{"char_compression_rows_that_do_not_shrink",
+             {text("s", 20)},
+             {{"abcdefghijklmnopqrst"}, {""}, {"ABCDEFGHIJKLMNOPQRST"}, {"a"}, {"0123456789abcdefghij"}},
+             with(Compression::Char)},
         Case{"char_compression_zero_runs", numbers(40), zero_run_rows(40), with(Compression::Char)},
         Case{"char_compression_mixed_rows", {number("i"), number("q"), text("s", 40)}, counting_rows(50),
              with(Compression::Char)},

@@ -1,5 +1,6 @@
 #include "csv_form.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "real_format.h"
@@ -111,8 +112,10 @@ void CsvPrinter::AtomField(const WriteField& writeField)
 
 void CsvPrinter::WriteStringField(std::string_view value)
 {
-    const bool quoted = value.empty() || value.find_first_of(",\"\r\n") != std::string_view::npos ||
-                        value.front() == ' ' || value.back() == ' ';
+    // One pass over the text; find_first_of would search the four characters per byte.
+    const bool special = std::any_of(value.begin(), value.end(),
+                                     [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+    const bool quoted = value.empty() || special || value.front() == ' ' || value.back() == ' ';
     if (!quoted) {
         out_.Write(value);
         return;

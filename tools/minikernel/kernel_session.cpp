@@ -168,8 +168,9 @@ void KernelSession::Install(const std::vector<std::string>& command)
     link_ = MLOpenArgcArgv(environment_, static_cast<int>(words.size()), words.data(), &error);
     if (link_ == nullptr) {
         const char* text = MLErrorString(environment_, error);
+        const std::string reason = text != nullptr ? text : "link error";
         CloseLink();
-        throw SessionFailure(program_ + " could not be started: " + (text != nullptr ? text : "link error"));
+        throw SessionFailure(program_ + " could not be started: " + reason);
     }
     pid_ = MLLaunchedProcessID(link_);
     if (trace_) {

@@ -19,8 +19,6 @@ public:
 
     void Write(std::string_view text) override;
     void Flush();
-    // False once a write failed (a closed pipe, a full disk).
-    bool Sound() const { return sound_; }
 
     // A point in the output that can be gone back to while nothing after it
     // has been flushed.
@@ -41,6 +39,7 @@ private:
     std::size_t capacity_;
     std::vector<char> buffer_;
     uint64_t flushes_ = 0;
+    // Cleared by a failed write (a closed pipe, a full disk); later output is dropped.
     bool sound_ = true;
 };
 

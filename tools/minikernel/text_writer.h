@@ -18,7 +18,6 @@ class StringWriter final : public TextWriter {
 public:
     void Write(std::string_view text) override { text_.append(text); }
     const std::string& Text() const { return text_; }
-    void Clear() { text_.clear(); }
 
 private:
     std::string text_;

@@ -13,13 +13,14 @@ void ObjectDestroyed();
 }  // namespace detail
 
 // Implements AddRef and Release and counts the object as live; the object
-// is created with one reference, held by whoever made it.
-template <typename... Interfaces>
-class Object : public Interfaces... {
+// is created with one reference, held by whoever made it. Count is the
+// reference count's type: atomic for objects any thread may use.
+template <typename Count, typename... Interfaces>
+class CountedObject : public Interfaces... {
 public:
-    Object() { detail::ObjectCreated(); }
-    Object(const Object&) = delete;
-    Object& operator=(const Object&) = delete;
+    CountedObject() { detail::ObjectCreated(); }
+    CountedObject(const CountedObject&) = delete;
+    CountedObject& operator=(const CountedObject&) = delete;
 
     ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
     ULONG STDMETHODCALLTYPE Release() override {
@@ -29,7 +30,7 @@ public:
     }
 
 protected:
-    virtual ~Object() { detail::ObjectDestroyed(); }
+    virtual ~CountedObject() { detail::ObjectDestroyed(); }
 
     // Hands out `self` as the interface asked for, with a reference added.
     template <typename Interface>
@@ -40,7 +41,16 @@ protected:
     }
 
 private:
-    std::atomic<ULONG> references_{1};
+    Count references_{1};
 };
+
+// Free-threaded: any thread may hold and release it.
+template <typename... Interfaces>
+using Object = CountedObject<std::atomic<ULONG>, Interfaces...>;
+
+// Apartment-threaded: used by one thread at a time, as its own state is, so
+// its count needs no locked instruction (one costs more than a whole value read).
+template <typename... Interfaces>
+using ApartmentObject = CountedObject<ULONG, Interfaces...>;
 
 }  // namespace com

@@ -1,6 +1,7 @@
 // The reading operations.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "link.h"
 #include "packets.h"
@@ -57,12 +58,27 @@ const char* own_copy(MLINK link, std::string_view text) {
   }
   std::memcpy(copy, text.data(), text.size());
   copy[text.size()] = '\0';
-  link->owned_texts.insert(copy);
+  if (link->newest_text) {
+    try {
+      link->owned_texts.insert(link->newest_text);
+    } catch (const std::bad_alloc&) {
+      std::free(copy);
+      link->fail(MLEMEM, "no memory to keep track of the texts handed out");
+      return nullptr;
+    }
+  }
+  link->newest_text = copy;
   return copy;
 }
 
 void disown(MLINK link, const char* text) {
-  if (link && text && link->owned_texts.erase(text)) std::free(const_cast<char*>(text));
+  if (!link || !text) return;
+  if (text == link->newest_text) {
+    link->newest_text = nullptr;
+    std::free(const_cast<char*>(text));
+  } else if (link->owned_texts.erase(text)) {
+    std::free(const_cast<char*>(text));
+  }
 }
 
 // Heads repeat (List, Missing, ...): keep one copy each, up to a bound.

@@ -68,16 +68,13 @@ MLINK MLOpenArgcArgv(MLENV env, int argc, char** argv, int* error) {
       break;
     }
     case Mode::Connect: {
-      bool pending = false;
-      bool ok = options.protocol == Protocol::TCPIP
-                    ? connect_tcp(*options.name, link->fd, pending, te)
-                    : connect_local(*options.name, link->fd, pending, te);
+      bool ok = options.protocol == Protocol::TCPIP ? connect_tcp(*options.name, link->fd, te)
+                                                    : connect_local(*options.name, link->fd, te);
       if (!ok) return refuse(env, error, te.code, te.text);
       link->name = *options.name;
+      // Greet at once, so the listener's MLConnect need not wait for our first use.
       link->connection = Connection::Connecting;
-      // A connection made at once is greeted at once; a pending one at first use.
-      if (!pending && !link->ensure_connected())
-        return refuse(env, error, link->error, link->error_message);
+      if (!link->ensure_connected()) return refuse(env, error, link->error, link->error_message);
       break;
     }
     case Mode::Launch: {
@@ -114,6 +111,7 @@ void MLClose(MLINK link) {
   if (link->fd) ::shutdown(link->fd.get(), SHUT_RDWR);
   remove_local_names(link->socket_path, link->private_dir);
   for (const char* text : link->owned_texts) std::free(const_cast<char*>(text));
+  std::free(const_cast<char*>(link->newest_text));
   delete link;
 }
 

@@ -86,6 +86,9 @@ struct MLink {
   bool selected = false;             // MLGetNext has chosen the token at rd
 
   std::unordered_set<const char*> owned_texts;  // handed out by MLGetString and MLGetSymbol
+  // The text handed out last, kept out of owned_texts: a reader gets a text and
+  // disowns it before the next, so the set is seldom touched.
+  const char* newest_text = nullptr;
   std::unordered_set<std::string> heads;         // function heads, kept for the link's life
 
   // --- state ---

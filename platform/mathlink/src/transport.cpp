@@ -62,15 +62,8 @@ bool resolve(const std::string& host, const std::string& port, bool passive, add
 }
 
 bool start_connect(int fd, const sockaddr* addr, socklen_t len, const std::string& name,
-                   bool& pending, TransportError& error) {
-  if (::connect(fd, addr, len) == 0) {
-    pending = false;
-    return true;
-  }
-  if (errno == EINPROGRESS || errno == EAGAIN) {
-    pending = true;
-    return true;
-  }
+                   TransportError& error) {
+  if (::connect(fd, addr, len) == 0 || errno == EINPROGRESS || errno == EAGAIN) return true;
   error = {MLECONNECT, os_error("connecting to link \"" + name + "\"")};
   return false;
 }
@@ -153,7 +146,7 @@ bool listen_tcp(const std::string& name, Listener& out, TransportError& error) {
   return true;
 }
 
-bool connect_local(const std::string& path, UniqueFd& out, bool& pending, TransportError& error) {
+bool connect_local(const std::string& path, UniqueFd& out, TransportError& error) {
   sockaddr_un addr;
   if (!fill_unix_address(path, addr, error)) return false;
   UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
@@ -161,14 +154,13 @@ bool connect_local(const std::string& path, UniqueFd& out, bool& pending, Transp
     error = {MLECONNECT, os_error("creating a local socket")};
     return false;
   }
-  if (!start_connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr, path, pending,
-                     error))
+  if (!start_connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr, path, error))
     return false;
   out = std::move(fd);
   return true;
 }
 
-bool connect_tcp(const std::string& name, UniqueFd& out, bool& pending, TransportError& error) {
+bool connect_tcp(const std::string& name, UniqueFd& out, TransportError& error) {
   std::string port, host;
   if (!split_tcp_name(name, port, host, error)) return false;
   addrinfo* info = nullptr;
@@ -179,7 +171,7 @@ bool connect_tcp(const std::string& name, UniqueFd& out, bool& pending, Transpor
     if (!fd) continue;
     int one = 1;
     ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (start_connect(fd.get(), ai->ai_addr, ai->ai_addrlen, name, pending, error)) {
+    if (start_connect(fd.get(), ai->ai_addr, ai->ai_addrlen, name, error)) {
       out = std::move(fd);
       ok = true;
     }

@@ -26,11 +26,11 @@ bool listen_local(const std::string& path, Listener& out, TransportError& error)
 // `name` is "port" or "port@host"; empty picks a free port on loopback.
 bool listen_tcp(const std::string& name, Listener& out, TransportError& error);
 
-// Starts connecting; `pending` tells that the connection completes later
-// (see finish_connect).
-bool connect_local(const std::string& path, UniqueFd& out, bool& pending, TransportError& error);
-bool connect_tcp(const std::string& name, UniqueFd& out, bool& pending, TransportError& error);
-// After a pending connect became writable: true when it is now connected.
+// Starts connecting; the connection is complete once the socket is writable and
+// finish_connect says so.
+bool connect_local(const std::string& path, UniqueFd& out, TransportError& error);
+bool connect_tcp(const std::string& name, UniqueFd& out, TransportError& error);
+// After a connect became writable: true when it is now connected.
 bool finish_connect(int fd, const std::string& name, TransportError& error);
 
 // Accepts one waiting peer; -1 when none is waiting yet (error.code stays 0) or on error.

@@ -17,16 +17,27 @@ std::string WindowsDirectory(std::string_view dataSource) {
     return std::string(dataSource);
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Descriptions are UTF-8; paths here are in the ANSI code page.
+std::string Utf8Of(std::string_view ansi) {
+    if (ansi.empty()) return {};
+    const int length = static_cast<int>(ansi.size());
+    std::u16string wide(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, nullptr, 0)), u'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, reinterpret_cast<LPWSTR>(wide.data()), static_cast<int>(wide.size()));
+    const auto* units = reinterpret_cast<LPCWSTR>(wide.data());
+    const int wideLength = static_cast<int>(wide.size());
+    std::string utf8(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, units, wideLength, nullptr, 0, nullptr, nullptr)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, units, wideLength, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr);
+    return utf8;
+}
 
-// A trail byte 0x5C of a double-byte character is no separator.
-bool EndsWithSeparator(std::string_view path) {
-    bool separator = false;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        separator = path[i] == '\\';
-        if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < path.size()) ++i;
-    }
-    return separator;
+std::string Quoted(std::string_view ansi) { return "\"" + Utf8Of(ansi) + "\""; }
+
+// Whether the last character is a backslash: in a double-byte code page the
+// last byte may be 0x5C as the second half of a character.
+bool EndsWithSeparator(const std::string& path) {
+    const char* last = nullptr;
+    for (const char* c = path.c_str(); *c != '\0'; c = CharNextA(c)) last = c;
+    return last != nullptr && *last == '\\' && last + 1 == path.c_str() + path.size();
 }
 
 }  // namespace

@@ -43,13 +43,20 @@ Converters::Converters(const char* iconvName)
 Converters* ConvertersFor(UINT codePage) {
     // Per thread: an iconv descriptor carries conversion state and must not be shared.
     thread_local std::unordered_map<UINT, std::unique_ptr<Converters>> cache;
+    // Conversions come in runs of one code page: skip the map for a repeat.
+    thread_local UINT lastCodePage = 0;
+    thread_local Converters* last = nullptr;
+    if (last != nullptr && lastCodePage == codePage) return last;
     auto found = cache.find(codePage);
     if (found == cache.end()) {
         const std::string name = IconvNameOf(codePage);
         found = cache.emplace(codePage, std::make_unique<Converters>(name.c_str())).first;
     }
     Converters* converters = found->second.get();
-    return converters->toWide.IsOpen() && converters->fromWide.IsOpen() ? converters : nullptr;
+    if (!converters->toWide.IsOpen() || !converters->fromWide.IsOpen()) return nullptr;
+    lastCodePage = codePage;
+    last = converters;
+    return converters;
 }
 
 IconvStep RunIconv(iconv_t descriptor, std::span<const char> input, std::span<char> output) {

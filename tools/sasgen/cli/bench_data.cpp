@@ -1,7 +1,6 @@
 #include "bench_data.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>

@@ -1,6 +1,5 @@
 // sasgen: writes .sas7bdat files from a JSON description, or benchmark tables of any size.
 #include <charconv>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <optional>

@@ -12,8 +12,6 @@ public:
     explicit Page(std::uint32_t size);
 
     void reset(std::uint16_t type);
-    std::uint16_t type() const { return type_; }
-
     bool fits_subheader(std::size_t length) const;
     // Returns the subheader's offset in the page.
     std::size_t add_subheader(std::span<const std::uint8_t> bytes, std::uint8_t compression, std::uint8_t type);
@@ -22,7 +20,6 @@ public:
     void add_row(std::span<const std::uint8_t> row);
     std::size_t rows() const { return rows_; }
     std::size_t subheaders() const { return pointers_; }
-    bool empty() const { return rows_ == 0 && pointers_ == 0; }
 
     // The finished page, block and subheader counts filled in.
     std::span<const std::uint8_t> bytes();
@@ -33,7 +30,6 @@ private:
     std::size_t pointers_ = 0;
     std::size_t rows_ = 0;
     std::size_t subheader_start_;  // lowest byte used by subheaders
-    std::size_t row_length_ = 0;
 };
 
 }  // namespace sasgen

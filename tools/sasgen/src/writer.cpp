@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "bytes.h"
 #include "header.h"
 #include "layout.h"
