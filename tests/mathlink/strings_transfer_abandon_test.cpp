@@ -136,7 +136,8 @@ TEST(LinkAbandon, ReaderInsideAnAbandonedPacketGetsADistinctErrorThenTheNextPack
   double d = 0;
   int read = 0;
   while (MLGetDouble(pair.listener, &d)) ++read;
-  EXPECT_LT(read, 20'000);
+  // What was buffered after the last flush may still go out before the abandon mark.
+  EXPECT_LE(read, 20'000);
   EXPECT_GT(read, 0);
   EXPECT_EQ(MLError(pair.listener), MLEABANDONED);
   EXPECT_STREQ(MLErrorMessage(pair.listener), "the sender abandoned the packet");

@@ -106,7 +106,9 @@ int MLAbandonPacket(MLINK link) {
   if (!link) return 0;
   bool reached_peer = link->packet_partly_sent;
   if (link->frame_end) reached_peer = reached_peer || link->wrote_since_end;
-  else link->out_len = link->packet_start;
+  // Once part of the packet is on the wire, the buffer may begin with the rest of a
+  // token whose start was sent: it stays, or the reader would find a torn token.
+  else if (!reached_peer) link->out_len = link->packet_start;
   // A text whose beginning stays in the stream is completed with zero bytes, so that
   // the reader finds the abandon mark where a token begins.
   std::uint64_t kept_end = link->position(link->out_len);

@@ -93,13 +93,16 @@ bool listen_local(const std::string& path, Listener& out, TransportError& error)
     remove_local_names("", out.private_dir);
     return false;
   }
-  if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+  // The socket is made 0600 as it is created, not after: no stranger may connect in between.
+  const mode_t umask_before = ::umask(0177);
+  const int bound = ::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ::umask(umask_before);
+  if (bound != 0) {
     long code = errno == EADDRINUSE ? MLENAMETAKEN : MLEBADNAME;
     error = {code, os_error("binding the local socket \"" + socket_path + "\"")};
     remove_local_names("", out.private_dir);
     return false;
   }
-  ::chmod(socket_path.c_str(), 0600);
   if (::listen(fd.get(), 1) != 0) {
     error = {MLEBADNAME, os_error("listening on \"" + socket_path + "\"")};
     remove_local_names(socket_path, out.private_dir);
