@@ -37,7 +37,7 @@ private:
     }
 
     [[noreturn]] void Malformed(std::u16string_view what) const {
-        std::u16string description = u"Format of the initialization string does not conform to the OLE DB specification: ";
+        std::u16string description = u"Format of the initialization string does not follow the OLE DB rules: ";
         description += what;
         const std::string position = std::to_string(at_ + 1);
         description += u" at character " + std::u16string(position.begin(), position.end());
