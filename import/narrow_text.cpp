@@ -51,21 +51,27 @@ BSTR WideFromNarrow(const std::string& text)
 
 void NarrowFromWide(const OLECHAR* text, unsigned length, std::string& out)
 {
-    const int wideLength = static_cast<int>(LengthToFirstNul(text, length));
-    if (wideLength == 0) {
-        out.clear();
+    try {
+        out.resize(length);
+    } catch (const std::bad_alloc&) {
+        _com_issue_error(E_OUTOFMEMORY);
+    }
+    // Every ANSI code page keeps ASCII as it is, and most values are ASCII
+    // without a NUL: one pass copies them and finds out whether they are.
+    char* narrow = out.data();
+    OLECHAR seen = 0;
+    bool nul = false;
+    for (unsigned i = 0; i < length; ++i) {
+        seen |= text[i];
+        nul |= text[i] == 0;
+        narrow[i] = static_cast<char>(text[i]);
+    }
+    if (!nul && seen < 0x80) {
         return;
     }
+    const int wideLength = static_cast<int>(LengthToFirstNul(text, length));
     if (AllAscii(text, wideLength)) {
-        // Every ANSI code page keeps ASCII as it is: most values need no conversion.
-        try {
-            out.resize(static_cast<std::size_t>(wideLength));
-        } catch (const std::bad_alloc&) {
-            _com_issue_error(E_OUTOFMEMORY);
-        }
-        for (int i = 0; i < wideLength; ++i) {
-            out[static_cast<std::size_t>(i)] = static_cast<char>(text[i]);
-        }
+        out.resize(static_cast<std::size_t>(wideLength));
         return;
     }
     // No code page takes more than 4 bytes for one UTF-16 unit: size once,

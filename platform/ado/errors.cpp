@@ -3,6 +3,14 @@
 
 namespace ado::detail {
 
+void FailNoPlaceForResult(const char16_t* member) {
+    throw AdoError{E_POINTER, std::u16string(member) + u": no place for the result (null pointer)."};
+}
+
+void FailClosed(const char16_t* member) {
+    Fail(ADODB::adErrObjectClosed, std::u16string(member) + u": Operation is not allowed when the object is closed.");
+}
+
 HRESULT LeaveError(HRESULT hr, std::u16string_view description, REFIID iid, const char16_t* source) noexcept {
     ICreateErrorInfo* create = nullptr;
     if (FAILED(CreateErrorInfo(&create))) return hr;

@@ -27,9 +27,13 @@ struct AdoError {
 
 // Out parameters must be given. Members are named by literal pointers, not
 // views: a name's length is needed only when the call fails.
+[[noreturn]] void FailNoPlaceForResult(const char16_t* member);
+// The closed object's error; kept out of line, off the path of every read.
+[[noreturn]] void FailClosed(const char16_t* member);
+
 template <typename T>
 void RequireOut(T* out, const char16_t* member) {
-    if (out == nullptr) throw AdoError{E_POINTER, std::u16string(member) + u": no place for the result (null pointer)."};
+    if (out == nullptr) [[unlikely]] FailNoPlaceForResult(member);
 }
 
 // Set the thread's error information and give back hr.

@@ -23,8 +23,7 @@ HRESULT FieldObject::InterfaceSupportsErrorInfo(REFIID riid) {
 }
 
 const ColumnInfo& FieldObject::Column(const char16_t* member) {
-    if (!cursor_->Open())
-        Fail(ADODB::adErrObjectClosed, std::u16string(member) + u": Operation is not allowed when the object is closed.");
+    if (!cursor_->Open()) [[unlikely]] FailClosed(member);
     return cursor_->table().Column(column_);
 }
 

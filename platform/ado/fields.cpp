@@ -45,8 +45,7 @@ HRESULT FieldsObject::InterfaceSupportsErrorInfo(REFIID riid) {
 }
 
 void FieldsObject::RequireOpen(const char16_t* member) const {
-    if (!cursor_->Open())
-        Fail(ADODB::adErrObjectClosed, std::u16string(member) + u": Operation is not allowed when the object is closed.");
+    if (!cursor_->Open()) [[unlikely]] FailClosed(member);
 }
 
 HRESULT FieldsObject::get_Count(long* c) {
@@ -57,27 +56,37 @@ HRESULT FieldsObject::get_Count(long* c) {
     });
 }
 
+std::size_t FieldsObject::PositionNamed(BSTR name) const {
+    const std::u16string wanted = AsciiLower({name ? name : u"", SysStringLen(name)});
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (AsciiLower(cursor_->table().Column(i).name) == wanted) return i;
+    Fail(ADODB::adErrItemNotFound,
+         u"Fields.Item: no field is named \"" + std::u16string(name, SysStringLen(name)) + u"\".");
+}
+
+void FieldsObject::FailNoFieldAt(long long position) const {
+    Fail(ADODB::adErrItemNotFound, u"Fields.Item: no field at position " + Number(position) + u" (there are " +
+                                       Number(static_cast<long long>(fields_.size())) + u").");
+}
+
+void FieldsObject::FailIndexType(VARTYPE type) {
+    Fail(ADODB::adErrInvalidArgument,
+         u"Fields.Item: the index must be a position (VT_I2, VT_I4) or a name (VT_BSTR), not variant type " +
+             Number(type) + u".");
+}
+
+// Positions come first: the import asks for every value by one.
 std::size_t FieldsObject::PositionOf(const VARIANT& index) const {
     long long position;
     switch (index.vt) {
         case VT_I2: position = index.iVal; break;
         case VT_I4: position = index.lVal; break;
         case VT_INT: position = index.intVal; break;
-        case VT_BSTR: {
-            const std::u16string wanted = AsciiLower({index.bstrVal ? index.bstrVal : u"", SysStringLen(index.bstrVal)});
-            for (std::size_t i = 0; i < fields_.size(); ++i)
-                if (AsciiLower(cursor_->table().Column(i).name) == wanted) return i;
-            Fail(ADODB::adErrItemNotFound, u"Fields.Item: no field is named \"" +
-                                               std::u16string(index.bstrVal, SysStringLen(index.bstrVal)) + u"\".");
-        }
-        default:
-            Fail(ADODB::adErrInvalidArgument,
-                 u"Fields.Item: the index must be a position (VT_I2, VT_I4) or a name (VT_BSTR), not variant type " +
-                     Number(index.vt) + u".");
+        case VT_BSTR: return PositionNamed(index.bstrVal);
+        default: FailIndexType(index.vt);
     }
-    if (position < 0 || static_cast<unsigned long long>(position) >= fields_.size())
-        Fail(ADODB::adErrItemNotFound, u"Fields.Item: no field at position " + Number(position) + u" (there are " +
-                                           Number(static_cast<long long>(fields_.size())) + u").");
+    if (position < 0 || static_cast<unsigned long long>(position) >= fields_.size()) [[unlikely]]
+        FailNoFieldAt(position);
     return static_cast<std::size_t>(position);
 }
 

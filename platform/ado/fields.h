@@ -43,6 +43,9 @@ public:
 private:
     void RequireOpen(const char16_t* member) const;
     std::size_t PositionOf(const VARIANT& index) const;
+    std::size_t PositionNamed(BSTR name) const;
+    [[noreturn]] void FailNoFieldAt(long long position) const;
+    [[noreturn]] static void FailIndexType(VARTYPE type);
 
     std::shared_ptr<Cursor> cursor_;
     std::vector<FieldObject*> fields_;

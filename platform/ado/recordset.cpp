@@ -68,7 +68,7 @@ HRESULT RecordsetObject::InterfaceSupportsErrorInfo(REFIID riid) {
 void RecordsetObject::RequireOpen(const char16_t* member) {
     if (IsOpen()) return;
     Drop();  // a closed connection closed this recordset too
-    Fail(ADODB::adErrObjectClosed, std::u16string(member) + u": Operation is not allowed when the object is closed.");
+    FailClosed(member);
 }
 
 HRESULT RecordsetObject::raw_Open(VARIANT Source, VARIANT ActiveConnection, ADODB::CursorTypeEnum,

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "live_counts.h"
+#include "string_blocks.h"
 #include "oleauto.h"
 
 namespace {
@@ -15,10 +16,18 @@ constexpr std::size_t kMaxBytes = std::numeric_limits<uint32_t>::max() - kHeader
 
 char* BlockOf(BSTR text) { return reinterpret_cast<char*>(text) - kHeader; }
 
+// One extra byte so an odd byte length still ends in a whole NUL character.
+std::size_t BlockSize(std::size_t bytes) { return kHeader + bytes + sizeof(OLECHAR) + 1; }
+
+uint32_t ByteLength(BSTR text) {
+    uint32_t length;
+    std::memcpy(&length, BlockOf(text) + kHeader - sizeof length, sizeof length);
+    return length;
+}
+
 BSTR AllocateBytes(const void* source, std::size_t bytes) {
     if (bytes > kMaxBytes || !com::detail::StringAllocationAllowed()) return nullptr;
-    // One extra byte so an odd byte length still ends in a whole NUL character.
-    char* block = static_cast<char*>(std::malloc(kHeader + bytes + sizeof(OLECHAR) + 1));
+    char* block = static_cast<char*>(com::detail::AllocateStringBlock(BlockSize(bytes)));
     if (block == nullptr) return nullptr;
     const uint32_t length = static_cast<uint32_t>(bytes);
     std::memcpy(block + kHeader - sizeof length, &length, sizeof length);
@@ -51,15 +60,13 @@ BSTR SysAllocStringByteLen(LPCSTR psz, UINT len) { return AllocateBytes(psz, len
 
 void SysFreeString(BSTR bstrString) {
     if (bstrString == nullptr) return;
-    std::free(BlockOf(bstrString));
+    com::detail::FreeStringBlock(BlockOf(bstrString), BlockSize(ByteLength(bstrString)));
     com::detail::StringFreed();
 }
 
 UINT SysStringByteLen(BSTR bstr) {
     if (bstr == nullptr) return 0;
-    uint32_t length;
-    std::memcpy(&length, BlockOf(bstr) + kHeader - sizeof length, sizeof length);
-    return length;
+    return ByteLength(bstr);
 }
 
 UINT SysStringLen(BSTR pbstr) { return SysStringByteLen(pbstr) / sizeof(OLECHAR); }

@@ -3,24 +3,42 @@
 
 using namespace ml;
 
+namespace {
+
+// 'F', u32 argument count, u32 head length; the head follows.
+constexpr std::size_t kFunctionHeaderSize = 9;
+void write_function_header(std::uint8_t* token, int count, std::size_t head_length) {
+  token[0] = kTagFunction;
+  const auto n = static_cast<std::uint32_t>(count);
+  const auto length = static_cast<std::uint32_t>(head_length);
+  std::memcpy(token + 1, &n, 4);
+  std::memcpy(token + 5, &length, 4);
+}
+
+}  // namespace
+
 extern "C" {
 
 int MLPutFunction(MLINK link, const char* head, int count) {
   if (!link) return 0;
   if (!head || count < 0) return link->fail(MLEBADPARAM, "MLPutFunction needs a head and a count of 0 or more");
-  if (!link->may_put()) return 0;
   std::string_view text(head);
+  if (link->fits_whole(kFunctionHeaderSize + text.size())) {
+    std::uint8_t* token = link->out + link->out_len;
+    write_function_header(token, count, text.size());
+    std::memcpy(token + kFunctionHeaderSize, text.data(), text.size());
+    link->out_len += kFunctionHeaderSize + text.size();
+    link->wrote_since_end = true;
+    return 1;
+  }
+  if (!link->may_put()) return 0;
   if (text.size() > kMaxHeadLength) return link->fail(MLEBADPARAM, "a function head is too long");
-  std::uint8_t token[9];
-  token[0] = kTagFunction;
-  auto n = static_cast<std::uint32_t>(count);
-  auto length = static_cast<std::uint32_t>(text.size());
-  std::memcpy(token + 1, &n, 4);
-  std::memcpy(token + 5, &length, 4);
+  std::uint8_t token[kFunctionHeaderSize];
+  write_function_header(token, count, text.size());
   if (!link->make_room(sizeof token)) return 0;
   std::size_t at = link->out_len;
   link->put_bytes(token, sizeof token);  // fits: cannot fail
-  link->open_text(at, length);
+  link->open_text(at, static_cast<std::uint32_t>(text.size()));
   if (!link->put_bytes(text.data(), text.size())) return 0;
   link->text_open = false;
   return 1;

@@ -126,15 +126,30 @@ struct MLink {
 
   // --- writing (link_put.cpp) ---
   bool put_bytes(const void* bytes, std::size_t n);  // in pieces, sending as the buffer fills
-  bool put_text_token(ml::Tag tag, std::string_view text);
+  // Whether a whole token of n bytes goes straight into the buffer: the
+  // common case, which needs none of the checks and bookkeeping of sending.
+  bool fits_whole(std::size_t n) const {
+    return n <= sizeof out - out_len && error == MLEOK && !frame_end && !string_open && !torn;
+  }
+  // Texts no longer than the buffer are within every limit: the slow path checks.
+  bool put_text_token(ml::Tag tag, std::string_view text) {
+    if (!fits_whole(ml::text_token_size(text.size()))) return put_text_token_slow(tag, text);
+    out[out_len] = tag;
+    const auto length = static_cast<std::uint32_t>(text.size());
+    std::memcpy(out + out_len + 1, &length, 4);
+    std::memcpy(out + out_len + 5, text.data(), text.size());
+    out_len += ml::text_token_size(text.size());
+    wrote_since_end = true;
+    return true;
+  }
+  bool put_text_token_slow(ml::Tag tag, std::string_view text);
   bool may_put();
   bool make_room(std::size_t n);  // sends first unless n bytes fit
 
   // Fast path of the fixed-size tokens.
   template <typename T>
   bool put_fixed(ml::Tag tag, T value) {
-    if (out_len + 1 + sizeof(T) > sizeof out || error != MLEOK || frame_end || string_open)
-      return put_fixed_slow(tag, &value, sizeof(T));
+    if (!fits_whole(1 + sizeof(T))) return put_fixed_slow(tag, &value, sizeof(T));
     out[out_len] = tag;
     std::memcpy(out + out_len + 1, &value, sizeof(T));
     out_len += 1 + sizeof(T);

@@ -52,7 +52,9 @@ bool MLink::put_fixed_slow(Tag tag, const void* value, std::size_t n) {
   return make_room(1 + n) && put_bytes(token, 1 + n);
 }
 
-bool MLink::put_text_token(Tag tag, std::string_view text) {
+static_assert(sizeof(MLink::out) < kMaxHeadLength);
+
+bool MLink::put_text_token_slow(Tag tag, std::string_view text) {
   if (!may_put()) return false;
   std::uint32_t limit = tag == kTagString ? kMaxTextLength : kMaxHeadLength;
   if (text.size() > limit)

@@ -41,8 +41,19 @@ bool DataSetTable::Next() {
     }
 }
 
+BSTR DataSetTable::Converted(std::string_view bytes) {
+    try {
+        decoder_.ToUtf16(bytes, text_);
+    } catch (const FormatError& error) {
+        Fail(error);
+    }
+    BSTR text = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text_.data()), static_cast<UINT>(text_.size()));
+    if (!text) throw ado::ProviderError(E_OUTOFMEMORY, "SAS data sets: no memory for a text value");
+    return text;
+}
+
 void DataSetTable::Value(std::size_t column, VARIANT* out) {
-    if (dataSet_.columns()[column].kind == ColumnKind::Number) {
+    if (columns_[column].type == ADODB::adDouble) {
         double number;
         if (cursor_.Number(column, number)) {
             out->vt = VT_R8;
@@ -52,13 +63,13 @@ void DataSetTable::Value(std::size_t column, VARIANT* out) {
         }
         return;
     }
-    try {
-        decoder_.ToUtf16(cursor_.Text(column), text_);
-    } catch (const FormatError& error) {
-        Fail(error);
-    }
-    BSTR text = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text_.data()), static_cast<UINT>(text_.size()));
+    const std::string_view bytes = cursor_.Text(column);
+    BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(bytes.size()));
     if (!text) throw ado::ProviderError(E_OUTOFMEMORY, "SAS data sets: no memory for a text value");
+    if (!decoder_.WidenAscii(bytes, text)) {
+        SysFreeString(text);
+        text = Converted(bytes);
+    }
     out->vt = VT_BSTR;
     out->bstrVal = text;
 }

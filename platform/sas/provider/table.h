@@ -24,6 +24,9 @@ public:
     void Value(std::size_t column, VARIANT* out) override;
 
 private:
+    // A text outside ASCII, through the data set's encoding.
+    BSTR Converted(std::string_view bytes);
+
     DataSet dataSet_;
     Cursor cursor_;
     TextDecoder decoder_;

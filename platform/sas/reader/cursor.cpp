@@ -1,5 +1,8 @@
 #include "sas/cursor.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "dataset_state.h"
 #include "numbers.h"
 #include "page_walk.h"
@@ -47,6 +50,14 @@ std::string_view Cursor::Text(std::size_t column) const {
     const Field& field = fields_[column];
     const char* text = reinterpret_cast<const char*>(row_ + field.offset);
     std::size_t length = field.length;
+    // Texts are padded to their column's width: drop the padding eight bytes
+    // at a time. A byte is blank or NUL exactly when only its 0x20 bit may be set.
+    while (length >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + length - 8, 8);
+        if ((word & ~0x2020202020202020ull) != 0) break;
+        length -= 8;
+    }
     while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\0')) --length;
     return {text, length};
 }

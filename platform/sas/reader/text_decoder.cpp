@@ -98,6 +98,16 @@ void TextDecoder::ToUtf16(std::string_view bytes, std::u16string& out) {
     std::memcpy(out.data(), scratch_.data(), out.size() * 2);
 }
 
+bool TextDecoder::WidenAscii(std::string_view bytes, char16_t* out) const {
+    unsigned char seen = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        seen |= byte;
+        out[i] = byte;
+    }
+    return asciiCompatible_ && seen < 0x80;
+}
+
 void TextDecoder::ToUtf8(std::string_view bytes, std::string& out) {
     if (asciiCompatible_ && IsAscii(bytes)) {
         out.assign(bytes);

@@ -20,6 +20,9 @@ public:
 
     // Throws FormatError for a non-ASCII text in an encoding iconv lacks.
     void ToUtf16(std::string_view bytes, std::u16string& out);
+    // Widens an ASCII text into out (room for bytes.size() units) in one pass;
+    // false when the text needs the full conversion (out then holds garbage).
+    bool WidenAscii(std::string_view bytes, char16_t* out) const;
     void ToUtf8(std::string_view bytes, std::string& out);
     std::u16string ToUtf16(std::string_view bytes);
     std::string ToUtf8(std::string_view bytes);
