@@ -1,6 +1,10 @@
 // BSTR allocation and _bstr_t sharing, with every string freed again.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "com_standin.h"
 #include "comdef.h"
 
@@ -24,6 +28,34 @@ TEST(Bstr, KeepsItsLengthAndNulsInside) {
     EXPECT_EQ(SysStringLen(nullptr), 0u);
     SysFreeString(nullptr);
     EXPECT_EQ(SysAllocString(nullptr), nullptr);
+}
+
+// Freed strings come back for later ones of other lengths, on this thread or
+// another: every string keeps its own length, text and terminator.
+TEST(Bstr, ReusedBlocksHoldOnlyTheNewString) {
+    const long before = com::LiveStringCount();
+    auto make = [](std::size_t length, char16_t fill) {
+        return SysAllocStringLen(std::u16string(length, fill).c_str(), static_cast<UINT>(length));
+    };
+    auto holds = [](BSTR text, std::size_t length, char16_t fill) {
+        return text != nullptr && SysStringLen(text) == length && std::u16string(text, length) == std::u16string(length, fill) &&
+               text[length] == u'\0';
+    };
+    std::vector<BSTR> strings;
+    for (std::size_t length = 0; length <= 300; ++length) strings.push_back(make(length, u'x'));
+    std::thread([&] {  // freed where they were not made
+        for (BSTR text : strings) SysFreeString(text);
+    }).join();
+    for (int round = 0; round < 3; ++round) {
+        strings.clear();
+        for (std::size_t length = 300 + 1; length-- > 0;) strings.push_back(make(length, u'a' + round));
+        for (std::size_t i = 0; i < strings.size(); ++i) EXPECT_TRUE(holds(strings[i], 300 - i, u'a' + round)) << 300 - i;
+        for (BSTR text : strings) SysFreeString(text);
+    }
+    BSTR zeros = SysAllocStringLen(nullptr, 40);  // a reused block is cleared like a new one
+    EXPECT_TRUE(holds(zeros, 40, u'\0'));
+    SysFreeString(zeros);
+    EXPECT_EQ(com::LiveStringCount(), before);
 }
 
 TEST(Bstr, FailedAllocationGivesNullAndBstrTRaisesOutOfMemory) {

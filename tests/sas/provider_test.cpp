@@ -10,6 +10,7 @@
 #include "comdef.h"
 #include "msado15.h"
 #include "objbase.h"
+#include "sasgen/writer.h"
 #include "win32_host.h"
 
 namespace fs = std::filesystem;
@@ -171,6 +172,44 @@ TEST_F(SasProviderTest, FailuresDescribeWhatAndWhereAndLeaveTheProviderUsable) {
         }
     }
     EXPECT_EQ(ReadAll(OpenTable(connection, "good")), Expected("pandas-test1"));
+}
+
+// Texts as a data set pads them: only blanks and NULs at the end go, in a
+// column wider than a word; everything inside stays, in and out of ASCII.
+class SasProviderWrittenTableTest : public SasProviderTest {
+protected:
+    void SetUp() override {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        dir_ = fs::temp_directory_path() / ("sas_provider_written_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+};
+
+TEST_F(SasProviderWrittenTableTest, TextsLoseOnlyTheirTrailingBlanksAndNuls) {
+    using namespace std::string_view_literals;
+    const std::vector<std::pair<std::string_view, nlohmann::json>> cases = {
+        {"a"sv, "a"},
+        {"a\0 \0 \0\0  \0"sv, "a"},
+        {"ab      c"sv, "ab      c"},
+        {"        x"sv, "        x"},
+        {"12345678"sv, "12345678"},
+        {"abcdefghijklmnopqrstu"sv, "abcdefghijklmnopqrstu"},
+        {"tab\t"sv, "tab\t"},
+        {"h\xC3\xA9llo \xE2\x82\xAC"sv, "h\u00e9llo \u20ac"},
+        {""sv, nullptr},
+        {" \0 "sv, nullptr},
+    };
+    {
+        sasgen::Writer writer(dir_ / "texts.sas7bdat", {{"T", sasgen::ColumnType::Text, 21, "", ""}});
+        for (const auto& [bytes, want] : cases) {
+            const sasgen::Value row[] = {bytes};
+            writer.add_row(row);
+        }
+        writer.finish();
+    }
+    const nlohmann::json got = ReadAll(OpenTable(Connect(WindowsDir()), "texts"));
+    ASSERT_EQ(got.size(), cases.size() + 1);
+    for (std::size_t r = 0; r < cases.size(); ++r) EXPECT_EQ(got[r + 1][0], cases[r].second) << "row " << r;
 }
 
 }  // namespace
