@@ -14,7 +14,8 @@ PageWalk::PageWalk(const DataSetState& state)
 
 void PageWalk::LoadPage() {
     state_.source->Read(state_.PageOffset(pageIndex_), page_);
-    view_ = ParsePage(page_, state_.header, state_.Where(pageIndex_));
+    where_ = state_.Where(pageIndex_);
+    view_ = ParsePage(page_, state_.header, where_);
     ++pageIndex_;
     loaded_ = true;
     pointer_ = 0;
@@ -27,7 +28,7 @@ void PageWalk::LoadPage() {
     areaRows_ = view_.kind == PageKind::Data ? view_.blockCount
                                              : std::max(0, view_.blockCount - view_.subheaderCount);
     if (areaStart_ > page_.size() || areaRows_ * rowLength > page_.size() - areaStart_) {
-        throw FormatError(state_.Where(pageIndex_ - 1) + ": " + std::to_string(areaRows_) + " rows of " +
+        throw FormatError(where_ + ": " + std::to_string(areaRows_) + " rows of " +
                           std::to_string(rowLength) + " bytes do not fit the page (page size " +
                           std::to_string(page_.size()) + ")");
     }
@@ -45,7 +46,7 @@ void PageWalk::FindDeletedFlags() {
     } else {
         slots = static_cast<std::size_t>(std::min<std::uint64_t>(state_.metadata.mixPageRows, page_.size()));
         for (std::size_t i = 0; i < view_.subheaderCount; ++i) {
-            const SubheaderPointer p = PointerAt(view_, header, i, state_.Where(pageIndex_ - 1));
+            const SubheaderPointer p = PointerAt(view_, header, i, where_);
             if (p.length != 0) areaEnd = std::min<std::size_t>(areaEnd, p.offset);
         }
     }
@@ -60,7 +61,7 @@ const std::uint8_t* PageWalk::DecodeSubheaderRow(const SubheaderPointer& pointer
     const std::size_t rowLength = state_.metadata.rowLength;
     if (pointer.compression != kCompressionRow || pointer.length >= rowLength) {
         if (pointer.length < rowLength) {
-            throw FormatError(state_.Where(pageIndex_ - 1) + ": row subheader " + std::to_string(pointer_) +
+            throw FormatError(where_ + ": row subheader " + std::to_string(pointer_) +
                               " holds " + std::to_string(pointer.length) + " bytes, rows have " +
                               std::to_string(rowLength));
         }
@@ -75,7 +76,7 @@ const std::uint8_t* PageWalk::DecodeSubheaderRow(const SubheaderPointer& pointer
     }
     if (!result.problem && result.produced != rowLength) result.problem = "a compressed row ends short of the row length";
     if (result.problem) {
-        throw FormatError(state_.Where(pageIndex_ - 1) + ", row subheader " + std::to_string(pointer_) + ": " +
+        throw FormatError(where_ + ", row subheader " + std::to_string(pointer_) + ": " +
                           result.problem + " (" + std::to_string(result.produced) + " of " +
                           std::to_string(rowLength) + " bytes)");
     }
@@ -90,7 +91,7 @@ const std::uint8_t* PageWalk::Advance(bool& deleted) {
             LoadPage();
         }
         while (pointer_ < view_.subheaderCount) {
-            const SubheaderPointer pointer = PointerAt(view_, state_.header, pointer_, state_.Where(pageIndex_ - 1));
+            const SubheaderPointer pointer = PointerAt(view_, state_.header, pointer_, where_);
             ++pointer_;
             const Bytes sub = view_.bytes.subspan(pointer.offset, pointer.length);
             if (IsRowSubheader(pointer, sub, state_.header)) return DecodeSubheaderRow(pointer);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "dataset_state.h"
@@ -29,6 +30,7 @@ private:
     Page view_;
     bool loaded_ = false;
     std::uint64_t pageIndex_ = 0;  // the page after the loaded one
+    std::string where_;            // the loaded page, for messages
     std::size_t pointer_ = 0;
     std::size_t areaStart_ = 0;
     std::size_t areaRows_ = 0;
