@@ -25,6 +25,9 @@ TEST(NarrowFromWide, AsciiAndCodePageTextsShareOneOutput)
         {std::u16string(u"cut\0here", 8), "cut"},
         {u"", ""},
         {u"K3795", "K3795"},
+        {std::u16string(u"abcdefg\0h", 9), "abcdefg"},
+        {u"abcdefgh\u00E9ij", "abcdefgh\xE9ij"},
+        {u"abcd\u0100efgh", "abcd?efgh"},
     };
     std::string out = "left over";
     for (const Case& c : cases) {

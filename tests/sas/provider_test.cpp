@@ -196,6 +196,7 @@ TEST_F(SasProviderWrittenTableTest, TextsLoseOnlyTheirTrailingBlanksAndNuls) {
         {"abcdefghijklmnopqrstu"sv, "abcdefghijklmnopqrstu"},
         {"tab\t"sv, "tab\t"},
         {"h\xC3\xA9llo \xE2\x82\xAC"sv, "h\u00e9llo \u20ac"},
+        {"abcdefg\xC3\xA9"sv, "abcdefg\u00e9"},
         {""sv, nullptr},
         {" \0 "sv, nullptr},
     };

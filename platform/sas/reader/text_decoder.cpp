@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "sas/format_error.h"
@@ -99,13 +100,27 @@ void TextDecoder::ToUtf16(std::string_view bytes, std::u16string& out) {
 }
 
 bool TextDecoder::WidenAscii(std::string_view bytes, char16_t* out) const {
-    unsigned char seen = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (!asciiCompatible_) return false;
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four bytes at a time, each spread into the low half of a unit.
+        for (; i + 4 <= n; i += 4) {
+            std::uint32_t four;
+            std::memcpy(&four, bytes.data() + i, sizeof four);
+            if ((four & 0x80808080u) != 0) return false;
+            std::uint64_t units = four;
+            units = (units | units << 16) & 0x0000FFFF0000FFFF;
+            units = (units | units << 8) & 0x00FF00FF00FF00FF;
+            std::memcpy(out + i, &units, sizeof units);
+        }
+    }
+    for (; i < n; ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        seen |= byte;
+        if (byte >= 0x80) return false;
         out[i] = byte;
     }
-    return asciiCompatible_ && seen < 0x80;
+    return true;
 }
 
 void TextDecoder::ToUtf8(std::string_view bytes, std::string& out) {
