@@ -2,17 +2,143 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace minikernel {
+namespace {
+
+// Below 2^53 every integer is a double and neighbours are at most 1 apart, so an
+// integral value's shortest digits are its own, less trailing zeros.
+constexpr double twoTo53 = 9007199254740992.0;
+// Below 2^50 the doubles that read back as one value span less than a quarter,
+// so m / 10^k is the only k-decimal number that reads back as it.
+constexpr double twoTo50 = 1125899906842624.0;
+// The most decimals the fast path tries; values with more go to std::to_chars.
+constexpr int mostDecimals = 9;
+constexpr double powersOfTen[mostDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+// Length of the scientific form of a number of that many significant digits
+// whose exponent has two digits (d.ddde+XX).
+constexpr std::size_t ScientificSize(std::size_t significant)
+{
+    return significant + (significant > 1 ? 1 : 0) + 4;
+}
+
+std::size_t WriteWhole(std::uint64_t whole, char* text)
+{
+    return static_cast<std::size_t>(std::to_chars(text, text + realTextSize, whole).ptr - text);
+}
+
+// magnitude integral and below 2^53; 0 when to_chars would pick the scientific form.
+std::size_t ShortestIntegral(std::uint64_t whole, bool negative, char* text)
+{
+    std::size_t at = 0;
+    if (negative) {
+        text[at++] = '-';
+    }
+    const std::size_t digits = WriteWhole(whole, text + at);
+    std::size_t significant = digits;
+    while (significant > 1 && text[at + significant - 1] == '0') {
+        --significant;
+    }
+    // The integer has at most 16 digits, so its exponent has two.
+    if (ScientificSize(significant) < digits) {
+        return 0;
+    }
+    return at + digits;
+}
+
+// A non-integral magnitude that is m / 10^k for some k up to mostDecimals, written
+// in fixed notation; 0 when there is no such m or to_chars would write it otherwise.
+std::size_t ShortestDecimal(double magnitude, bool negative, char* text)
+{
+    for (int k = 1; k <= mostDecimals; ++k) {
+        const double scaled = magnitude * powersOfTen[k];
+        if (scaled >= twoTo50) {
+            return 0;
+        }
+        const auto m = static_cast<std::uint64_t>(scaled + 0.5);
+        // m and 10^k are exact, and division rounds correctly: m / 10^k reads back as magnitude.
+        if (static_cast<double>(m) / powersOfTen[k] != magnitude) {
+            continue;
+        }
+        if (m % 10 == 0) {
+            return 0;  // k - 1 decimals would have done; not expected, left to to_chars
+        }
+        char digits[24];
+        const std::size_t significant = WriteWhole(m, digits);
+        const auto decimals = static_cast<std::size_t>(k);
+        std::size_t at = 0;
+        if (negative) {
+            text[at++] = '-';
+        }
+        if (significant > decimals) {
+            const std::size_t whole = significant - decimals;
+            std::memcpy(text + at, digits, whole);
+            at += whole;
+            text[at++] = '.';
+            std::memcpy(text + at, digits + whole, decimals);
+            return at + decimals;
+        }
+        // 0.000ddd: the exponent is -k at most, so two digits.
+        if (ScientificSize(significant) < 2 + decimals) {
+            return 0;
+        }
+        text[at++] = '0';
+        text[at++] = '.';
+        std::memset(text + at, '0', decimals - significant);
+        at += decimals - significant;
+        std::memcpy(text + at, digits, significant);
+        return at + significant;
+    }
+    return 0;
+}
+
+// The shortest form of the integers and numbers of few decimals, without the
+// search to_chars makes; 0 for the rest.
+std::size_t ShortestFast(double value, char* text)
+{
+    const bool negative = std::signbit(value);
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < twoTo53)) {
+        return 0;
+    }
+    const auto whole = static_cast<std::uint64_t>(magnitude);
+    if (static_cast<double>(whole) == magnitude) {
+        return ShortestIntegral(whole, negative, text);
+    }
+    return ShortestDecimal(magnitude, negative, text);
+}
+
+}  // namespace
+
+std::size_t FormatRealShortest(double value, char* text)
+{
+    if (const std::size_t size = ShortestFast(value, text)) {
+        return size;
+    }
+    const auto result = std::to_chars(text, text + realTextSize, value);
+    return static_cast<std::size_t>(result.ptr - text);
+}
 
 std::size_t FormatRealNumber(double value, char* text)
 {
     if (!std::isfinite(value)) {
         return 0;
     }
-    const auto result = std::to_chars(text, text + realTextSize, value);
-    return static_cast<std::size_t>(result.ptr - text);
+    const double magnitude = std::fabs(value);
+    if (magnitude <= twoTo53) {
+        const auto whole = static_cast<std::uint64_t>(magnitude);
+        if (static_cast<double>(whole) == magnitude) {
+            std::size_t at = 0;
+            if (std::signbit(value)) {
+                text[at++] = '-';
+            }
+            return at + WriteWhole(whole, text + at);
+        }
+    }
+    return FormatRealShortest(value, text);
 }
 
 std::size_t FormatRealInputForm(double value, char* text)
@@ -28,7 +154,7 @@ std::size_t FormatRealInputForm(double value, char* text)
         return size;
     }
     char digits[realTextSize];
-    const std::size_t size = FormatRealNumber(value, digits);
+    const std::size_t size = FormatRealShortest(value, digits);
     const char* exponent = static_cast<const char*>(std::memchr(digits, 'e', size));
     const std::size_t mantissaSize = exponent != nullptr ? static_cast<std::size_t>(exponent - digits) : size;
 
