@@ -19,10 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)sound;
   std::span<const std::uint8_t> rest(tokens);
   ml::Token token;
-  std::string why;
-  while (ml::decode_token(rest, token, why) == ml::Decoded::Ok) {
+  ml::Decoded decoded;
+  while ((decoded = ml::decode_token(rest, token)) == ml::Decoded::Ok) {
     if (token.size == 0 || token.size > rest.size()) __builtin_trap();
     rest = rest.subspan(token.size);
   }
+  if (decoded == ml::Decoded::Bad && ml::why_bad_token(rest).empty()) __builtin_trap();
   return 0;
 }

@@ -1,13 +1,14 @@
 #include "csv_form.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "real_format.h"
 
 namespace minikernel {
 
-void CsvFieldContentWriter::Write(std::string_view text)
+void CsvFieldContentWriter::Put(std::string_view text)
 {
     std::size_t runStart = 0;
     std::size_t at = 0;
@@ -62,7 +63,7 @@ void CsvPrinter::AfterInputForm()
 void CsvPrinter::BeginField()
 {
     if (!firstField_) {
-        out_.Write(",");
+        out_.Write(',');
     }
     firstField_ = false;
 }
@@ -73,7 +74,7 @@ void CsvPrinter::FieldDone()
         place_ = Place::Field;
         return;
     }
-    out_.Write("\n");
+    out_.Write('\n');
     RowDone();
 }
 
@@ -101,7 +102,7 @@ void CsvPrinter::AtomField(const WriteField& writeField)
     if (place_ == Place::Row) {
         // A row that is one atom: a row of one field.
         writeField();
-        out_.Write("\n");
+        out_.Write('\n');
         RowDone();
         return;
     }
@@ -110,11 +111,23 @@ void CsvPrinter::AtomField(const WriteField& writeField)
     FieldDone();
 }
 
+namespace {
+
+// The characters that make a field need quotes wherever they stand.
+constexpr auto quotedCharacters = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {',', '"', '\r', '\n'}) {
+        table[c] = true;
+    }
+    return table;
+}();
+
+}  // namespace
+
 void CsvPrinter::WriteStringField(std::string_view value)
 {
-    // One pass over the text; find_first_of would search the four characters per byte.
     const bool special = std::any_of(value.begin(), value.end(),
-                                     [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+                                     [](char c) { return quotedCharacters[static_cast<unsigned char>(c)]; });
     const bool quoted = value.empty() || special || value.front() == ' ' || value.back() == ' ';
     if (!quoted) {
         out_.Write(value);

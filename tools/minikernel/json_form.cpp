@@ -57,7 +57,7 @@ void WriteJsonString(TextWriter& out, std::string_view text, const CodePage& cod
     out.Write("\"");
 }
 
-void JsonStringContentWriter::Write(std::string_view text)
+void JsonStringContentWriter::Put(std::string_view text)
 {
     WriteJsonEscaped(out_, text, codePage_);
 }

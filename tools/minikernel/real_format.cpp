@@ -53,46 +53,51 @@ std::size_t ShortestIntegral(std::uint64_t whole, bool negative, char* text)
 // in fixed notation; 0 when there is no such m or to_chars would write it otherwise.
 std::size_t ShortestDecimal(double magnitude, bool negative, char* text)
 {
-    for (int k = 1; k <= mostDecimals; ++k) {
-        const double scaled = magnitude * powersOfTen[k];
-        if (scaled >= twoTo50) {
+    // A number of k decimals also has K >= k decimals (m 10^(K-k) / 10^K): one test at
+    // the most decimals that keep m below 2^50 finds every k up to there.
+    int decimals = mostDecimals;
+    double scaled = magnitude * powersOfTen[decimals];
+    while (scaled >= twoTo50) {
+        if (--decimals == 0) {
             return 0;
         }
-        const auto m = static_cast<std::uint64_t>(scaled + 0.5);
-        // m and 10^k are exact, and division rounds correctly: m / 10^k reads back as magnitude.
-        if (static_cast<double>(m) / powersOfTen[k] != magnitude) {
-            continue;
-        }
-        if (m % 10 == 0) {
-            return 0;  // k - 1 decimals would have done; not expected, left to to_chars
-        }
-        char digits[24];
-        const std::size_t significant = WriteWhole(m, digits);
-        const auto decimals = static_cast<std::size_t>(k);
-        std::size_t at = 0;
-        if (negative) {
-            text[at++] = '-';
-        }
-        if (significant > decimals) {
-            const std::size_t whole = significant - decimals;
-            std::memcpy(text + at, digits, whole);
-            at += whole;
-            text[at++] = '.';
-            std::memcpy(text + at, digits + whole, decimals);
-            return at + decimals;
-        }
-        // 0.000ddd: the exponent is -k at most, so two digits.
-        if (ScientificSize(significant) < 2 + decimals) {
-            return 0;
-        }
-        text[at++] = '0';
-        text[at++] = '.';
-        std::memset(text + at, '0', decimals - significant);
-        at += decimals - significant;
-        std::memcpy(text + at, digits, significant);
-        return at + significant;
+        scaled = magnitude * powersOfTen[decimals];
     }
-    return 0;
+    auto m = static_cast<std::uint64_t>(scaled + 0.5);
+    // m and 10^k are exact, and division rounds correctly: m / 10^k reads back as magnitude.
+    if (static_cast<double>(m) / powersOfTen[decimals] != magnitude) {
+        return 0;
+    }
+    // Not integral, so some decimal is left.
+    while (m % 10 == 0) {
+        m /= 10;
+        --decimals;
+    }
+    char digits[24];
+    const std::size_t significant = WriteWhole(m, digits);
+    const auto k = static_cast<std::size_t>(decimals);
+    std::size_t at = 0;
+    if (negative) {
+        text[at++] = '-';
+    }
+    if (significant > k) {
+        const std::size_t whole = significant - k;
+        std::memcpy(text + at, digits, whole);
+        at += whole;
+        text[at++] = '.';
+        std::memcpy(text + at, digits + whole, k);
+        return at + k;
+    }
+    // 0.000ddd: the exponent is -k at most, so two digits.
+    if (ScientificSize(significant) < 2 + k) {
+        return 0;
+    }
+    text[at++] = '0';
+    text[at++] = '.';
+    std::memset(text + at, '0', k - significant);
+    at += k - significant;
+    std::memcpy(text + at, digits, significant);
+    return at + significant;
 }
 
 // The shortest form of the integers and numbers of few decimals, without the

@@ -93,6 +93,8 @@ struct MLink {
   // The buffer of the last disowned text, reused for the next: no allocation per text.
   ml::TextBuffers text_buffers;
   std::unordered_set<std::string, ml::TextHash, std::equal_to<>> heads;  // function heads, kept for the link's life
+  // The heads met last, by length: a row's heads (List, Missing) are found without hashing.
+  const std::string* recent_heads[4] = {};
   // The token decoded at peeked_rd, until the next read changes rx.
   ml::Token peeked;
   std::size_t peeked_rd = static_cast<std::size_t>(-1);
@@ -116,8 +118,13 @@ struct MLink {
   bool fill();
 
   // --- tokens (link_tokens.cpp) ---
-  // The token at rd, reading more as needed.
-  bool peek(ml::Token& token);
+  // The token at rd, reading more as needed; nullptr on an error. A reader asks for the
+  // type, then for the value: the token is decoded once for both.
+  const ml::Token* peek() {
+    if (peeked_rd == rd && error == MLEOK) return &peeked;
+    return peek_decode();
+  }
+  const ml::Token* peek_decode();
   void consume(const ml::Token& token) { rd += token.size; selected = false; }
   // Skips to just past the end mark of the current packet.
   bool skip_packet();

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace ml {
 
@@ -18,13 +20,29 @@ class TextBuffers {
   ~TextBuffers() { release(spare_); }
 
   // A buffer of at least `size` bytes; nullptr when memory is short.
-  char* take(std::size_t size);
+  char* take(std::size_t size) {
+    if (spare_ && capacity_of(spare_) >= size) return std::exchange(spare_, nullptr);
+    return take_new(size);
+  }
   // Keeps the buffer for the next take (or frees it when a larger one is kept).
-  void give_back(const char* text);
+  void give_back(const char* text) {
+    if (!text) return;
+    if (!spare_) spare_ = const_cast<char*>(text);
+    else give_back_one_of_two(text);
+  }
   // Frees a buffer from take.
   static void release(const char* text);
 
  private:
+  static constexpr std::size_t kHeader = alignof(std::max_align_t);
+  static std::size_t capacity_of(const char* text) {
+    std::size_t capacity;
+    std::memcpy(&capacity, text - kHeader, sizeof capacity);
+    return capacity;
+  }
+  char* take_new(std::size_t size);
+  void give_back_one_of_two(const char* text);
+
   char* spare_ = nullptr;
 };
 
