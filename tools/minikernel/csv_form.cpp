@@ -60,7 +60,7 @@ void CsvPrinter::AfterInputForm()
     }
 }
 
-void CsvPrinter::BeginField()
+inline void CsvPrinter::BeginField()
 {
     if (!firstField_) {
         out_.Write(',');
@@ -68,7 +68,7 @@ void CsvPrinter::BeginField()
     firstField_ = false;
 }
 
-void CsvPrinter::FieldDone()
+inline void CsvPrinter::FieldDone()
 {
     if (--fieldsToCome_ > 0) {
         place_ = Place::Field;
@@ -78,7 +78,7 @@ void CsvPrinter::FieldDone()
     RowDone();
 }
 
-void CsvPrinter::RowDone()
+inline void CsvPrinter::RowDone()
 {
     place_ = --rowsToCome_ > 0 ? Place::Row : Place::Done;
 }
@@ -124,7 +124,7 @@ constexpr auto quotedCharacters = [] {
 
 }  // namespace
 
-void CsvPrinter::WriteStringField(std::string_view value)
+inline void CsvPrinter::WriteStringField(std::string_view value)
 {
     const bool special = std::any_of(value.begin(), value.end(),
                                      [](char c) { return quotedCharacters[static_cast<unsigned char>(c)]; });
@@ -145,7 +145,7 @@ void CsvPrinter::WriteIntegerField(int64_t value)
     out_.Write(std::string_view(text, static_cast<std::size_t>(result.ptr - text)));
 }
 
-void CsvPrinter::WriteRealField(double value)
+inline void CsvPrinter::WriteRealField(double value)
 {
     char text[realTextSize];
     std::size_t size = FormatRealNumber(value, text);

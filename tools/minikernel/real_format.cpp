@@ -1,9 +1,11 @@
 #include "real_format.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 namespace minikernel {
 namespace {
@@ -15,7 +17,7 @@ constexpr double twoTo53 = 9007199254740992.0;
 // so m / 10^k is the only k-decimal number that reads back as it.
 constexpr double twoTo50 = 1125899906842624.0;
 // The most decimals the fast path tries; values with more go to std::to_chars.
-constexpr int mostDecimals = 9;
+constexpr std::size_t mostDecimals = 9;
 constexpr double powersOfTen[mostDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
 // Length of the scientific form of a number of that many significant digits
@@ -25,28 +27,78 @@ constexpr std::size_t ScientificSize(std::size_t significant)
     return significant + (significant > 1 ? 1 : 0) + 4;
 }
 
-std::size_t WriteWhole(std::uint64_t whole, char* text)
+constexpr std::uint64_t wholePowersOfTen[] = {1,
+                                              10,
+                                              100,
+                                              1000,
+                                              10000,
+                                              100000,
+                                              1000000,
+                                              10000000,
+                                              100000000,
+                                              1000000000,
+                                              10000000000,
+                                              100000000000,
+                                              1000000000000,
+                                              10000000000000,
+                                              100000000000000,
+                                              1000000000000000,
+                                              10000000000000000,
+                                              100000000000000000};
+
+// Digits of n, which is below 2^54.
+std::size_t DigitCount(std::uint64_t n)
 {
-    return static_cast<std::size_t>(std::to_chars(text, text + realTextSize, whole).ptr - text);
+    // bit_width * log10(2), then one correction.
+    const auto estimate = static_cast<std::size_t>((std::bit_width(n | 1) * 1233) >> 12);
+    return estimate + ((n | 1) >= wholePowersOfTen[estimate] ? 1 : 0);
+}
+
+constexpr char digitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The last `count` digits of n, zero-padded, ending just before end.
+void WriteDigitsBackward(std::uint64_t n, char* end, std::size_t count)
+{
+    for (; count >= 2; count -= 2) {
+        end -= 2;
+        std::memcpy(end, digitPairs + 2 * (n % 100), 2);
+        n /= 100;
+    }
+    if (count == 1) {
+        *--end = static_cast<char>('0' + n % 10);
+    }
+}
+
+// n, below 2^54, with its sign; returns the length.
+std::size_t WriteWhole(std::uint64_t n, bool negative, char* text)
+{
+    const std::size_t digits = DigitCount(n);
+    if (negative) {
+        *text++ = '-';
+    }
+    WriteDigitsBackward(n, text + digits, digits);
+    return digits + (negative ? 1 : 0);
 }
 
 // magnitude integral and below 2^53; 0 when to_chars would pick the scientific form.
 std::size_t ShortestIntegral(std::uint64_t whole, bool negative, char* text)
 {
-    std::size_t at = 0;
-    if (negative) {
-        text[at++] = '-';
+    // Scientific form is shorter only with more than four trailing zeros (1e+05, 1.2e+07).
+    if (whole % 10000 == 0 && whole != 0) {
+        const std::size_t digits = DigitCount(whole);
+        std::size_t significant = digits;
+        for (std::uint64_t rest = whole; rest % 10 == 0; rest /= 10) {
+            --significant;
+        }
+        // The integer has at most 16 digits, so its exponent has two.
+        if (ScientificSize(significant) < digits) {
+            return 0;
+        }
     }
-    const std::size_t digits = WriteWhole(whole, text + at);
-    std::size_t significant = digits;
-    while (significant > 1 && text[at + significant - 1] == '0') {
-        --significant;
-    }
-    // The integer has at most 16 digits, so its exponent has two.
-    if (ScientificSize(significant) < digits) {
-        return 0;
-    }
-    return at + digits;
+    return WriteWhole(whole, negative, text);
 }
 
 // A non-integral magnitude that is m / 10^k for some k up to mostDecimals, written
@@ -55,7 +107,7 @@ std::size_t ShortestDecimal(double magnitude, bool negative, char* text)
 {
     // A number of k decimals also has K >= k decimals (m 10^(K-k) / 10^K): one test at
     // the most decimals that keep m below 2^50 finds every k up to there.
-    int decimals = mostDecimals;
+    std::size_t decimals = mostDecimals;
     double scaled = magnitude * powersOfTen[decimals];
     while (scaled >= twoTo50) {
         if (--decimals == 0) {
@@ -68,36 +120,22 @@ std::size_t ShortestDecimal(double magnitude, bool negative, char* text)
     if (static_cast<double>(m) / powersOfTen[decimals] != magnitude) {
         return 0;
     }
-    // Not integral, so some decimal is left.
-    while (m % 10 == 0) {
-        m /= 10;
-        --decimals;
+    // Trailing zeros off, in halving steps; not integral, so a decimal stays.
+    for (const std::size_t step : {8, 4, 2, 1}) {
+        if (decimals > step && m % wholePowersOfTen[step] == 0) {
+            m /= wholePowersOfTen[step];
+            decimals -= step;
+        }
     }
-    char digits[24];
-    const std::size_t significant = WriteWhole(m, digits);
-    const auto k = static_cast<std::size_t>(decimals);
-    std::size_t at = 0;
-    if (negative) {
-        text[at++] = '-';
-    }
-    if (significant > k) {
-        const std::size_t whole = significant - k;
-        std::memcpy(text + at, digits, whole);
-        at += whole;
-        text[at++] = '.';
-        std::memcpy(text + at, digits + whole, k);
-        return at + k;
-    }
+    const std::uint64_t whole = m / wholePowersOfTen[decimals];
     // 0.000ddd: the exponent is -k at most, so two digits.
-    if (ScientificSize(significant) < 2 + k) {
+    if (whole == 0 && ScientificSize(DigitCount(m)) < 2 + decimals) {
         return 0;
     }
-    text[at++] = '0';
-    text[at++] = '.';
-    std::memset(text + at, '0', k - significant);
-    at += k - significant;
-    std::memcpy(text + at, digits, significant);
-    return at + significant;
+    const std::size_t wholeSize = WriteWhole(whole, negative, text);
+    text[wholeSize] = '.';
+    WriteDigitsBackward(m, text + wholeSize + 1 + decimals, decimals);
+    return wholeSize + 1 + decimals;
 }
 
 // The shortest form of the integers and numbers of few decimals, without the
@@ -136,11 +174,7 @@ std::size_t FormatRealNumber(double value, char* text)
     if (magnitude <= twoTo53) {
         const auto whole = static_cast<std::uint64_t>(magnitude);
         if (static_cast<double>(whole) == magnitude) {
-            std::size_t at = 0;
-            if (std::signbit(value)) {
-                text[at++] = '-';
-            }
-            return at + WriteWhole(whole, text + at);
+            return WriteWhole(whole, std::signbit(value), text);
         }
     }
     return FormatRealShortest(value, text);

@@ -73,12 +73,14 @@ bool keep_track_of_newest(MLINK link) {
   }
 }
 
+const char* no_memory_for_text(MLINK link, std::size_t size) {
+  link->fail(MLEMEM, "no memory for a text of " + std::to_string(size) + " bytes");
+  return nullptr;
+}
+
 inline const char* own_copy(MLINK link, std::string_view text) {
   char* copy = link->text_buffers.take(text.size() + 1);
-  if (!copy) {
-    link->fail(MLEMEM, "no memory for a text of " + std::to_string(text.size()) + " bytes");
-    return nullptr;
-  }
+  if (!copy) return no_memory_for_text(link, text.size());
   if (link->newest_text && !keep_track_of_newest(link)) {
     ml::TextBuffers::release(copy);
     return nullptr;

@@ -125,6 +125,8 @@ struct MLink {
     return peek_decode();
   }
   const ml::Token* peek_decode();
+  // The token is not whole yet, or bad: waits for it, or sets the error.
+  const ml::Token* peek_wait();
   void consume(const ml::Token& token) { rd += token.size; selected = false; }
   // Skips to just past the end mark of the current packet.
   bool skip_packet();
