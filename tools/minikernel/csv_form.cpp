@@ -133,9 +133,14 @@ inline void CsvPrinter::WriteStringField(std::string_view value)
         out_.Write(value);
         return;
     }
-    out_.Write("\"");
+    WriteQuotedField(value);
+}
+
+void CsvPrinter::WriteQuotedField(std::string_view value)
+{
+    out_.Write('"');
     fieldText_.Write(value);
-    out_.Write("\"");
+    out_.Write('"');
 }
 
 void CsvPrinter::WriteIntegerField(int64_t value)

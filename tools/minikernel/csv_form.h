@@ -54,6 +54,7 @@ private:
     template <typename WriteField>
     void AtomField(const WriteField& writeField);
     void WriteStringField(std::string_view value);
+    void WriteQuotedField(std::string_view value);
     void WriteIntegerField(int64_t value);
     void WriteRealField(double value);
 

@@ -59,17 +59,22 @@ constexpr char digitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The last `count` digits of n, zero-padded, ending just before end.
-void WriteDigitsBackward(std::uint64_t n, char* end, std::size_t count)
+// The last `count` digits of n, zero-padded, ending just before end; returns the
+// digits left over.
+std::uint64_t WriteDigitsBackward(std::uint64_t n, char* end, std::size_t count)
 {
     for (; count >= 2; count -= 2) {
+        const std::uint64_t rest = n / 100;
         end -= 2;
-        std::memcpy(end, digitPairs + 2 * (n % 100), 2);
-        n /= 100;
+        std::memcpy(end, digitPairs + 2 * (n - rest * 100), 2);
+        n = rest;
     }
     if (count == 1) {
-        *--end = static_cast<char>('0' + n % 10);
+        const std::uint64_t rest = n / 10;
+        *--end = static_cast<char>('0' + (n - rest * 10));
+        n = rest;
     }
+    return n;
 }
 
 // n, below 2^54, with its sign; returns the length.
@@ -101,68 +106,84 @@ std::size_t ShortestIntegral(std::uint64_t whole, bool negative, char* text)
     return WriteWhole(whole, negative, text);
 }
 
-// A non-integral magnitude that is m / 10^k for some k up to mostDecimals, written
-// in fixed notation; 0 when there is no such m or to_chars would write it otherwise.
-std::size_t ShortestDecimal(double magnitude, bool negative, char* text)
+// Whether magnitude is m / 10^k for some k up to `most`, with m below 2^50; m and
+// k the smallest such.
+bool AsDecimal(double magnitude, std::size_t most, std::uint64_t& m, std::size_t& decimals)
 {
     // A number of k decimals also has K >= k decimals (m 10^(K-k) / 10^K): one test at
     // the most decimals that keep m below 2^50 finds every k up to there.
-    std::size_t decimals = mostDecimals;
+    decimals = most;
     double scaled = magnitude * powersOfTen[decimals];
     while (scaled >= twoTo50) {
         if (--decimals == 0) {
-            return 0;
+            return false;
         }
         scaled = magnitude * powersOfTen[decimals];
     }
-    auto m = static_cast<std::uint64_t>(scaled + 0.5);
+    m = static_cast<std::uint64_t>(scaled + 0.5);
     // m and 10^k are exact, and division rounds correctly: m / 10^k reads back as magnitude.
     if (static_cast<double>(m) / powersOfTen[decimals] != magnitude) {
-        return 0;
+        return false;
     }
-    // Trailing zeros off, in halving steps; not integral, so a decimal stays.
+    // Trailing zeros off, in halving steps; magnitude is not integral, so a decimal stays.
     for (const std::size_t step : {8, 4, 2, 1}) {
         if (decimals > step && m % wholePowersOfTen[step] == 0) {
             m /= wholePowersOfTen[step];
             decimals -= step;
         }
     }
-    const std::uint64_t whole = m / wholePowersOfTen[decimals];
-    // 0.000ddd: the exponent is -k at most, so two digits.
-    if (whole == 0 && ScientificSize(DigitCount(m)) < 2 + decimals) {
-        return 0;
-    }
-    const std::size_t wholeSize = WriteWhole(whole, negative, text);
-    text[wholeSize] = '.';
-    WriteDigitsBackward(m, text + wholeSize + 1 + decimals, decimals);
-    return wholeSize + 1 + decimals;
+    return true;
 }
 
-// The shortest form of the integers and numbers of few decimals, without the
-// search to_chars makes; 0 for the rest.
-std::size_t ShortestFast(double value, char* text)
+// A non-integral magnitude below 2^53 that is m / 10^k for some k up to mostDecimals,
+// written in fixed notation; 0 when there is no such m or to_chars would write it otherwise.
+std::size_t ShortestDecimal(double magnitude, bool negative, char* text)
 {
-    const bool negative = std::signbit(value);
-    const double magnitude = std::fabs(value);
-    if (!(magnitude < twoTo53)) {
+    std::uint64_t m = 0;
+    std::size_t decimals = 0;
+    // Most such numbers in data have a few decimals: the cheaper test first.
+    if (!AsDecimal(magnitude, mostDecimals, m, decimals)) {
         return 0;
     }
-    const auto whole = static_cast<std::uint64_t>(magnitude);
-    if (static_cast<double>(whole) == magnitude) {
-        return ShortestIntegral(whole, negative, text);
+    const std::size_t significant = DigitCount(m);
+    std::size_t wholeDigits = significant - decimals;
+    if (significant <= decimals) {
+        // 0.000ddd: the exponent is -k at most, so two digits.
+        if (ScientificSize(significant) < 2 + decimals) {
+            return 0;
+        }
+        wholeDigits = 1;
     }
-    return ShortestDecimal(magnitude, negative, text);
+    if (negative) {
+        *text++ = '-';
+    }
+    const std::size_t size = wholeDigits + 1 + decimals;
+    const std::uint64_t whole = WriteDigitsBackward(m, text + size, decimals);
+    text[wholeDigits] = '.';
+    WriteDigitsBackward(whole, text + wholeDigits, wholeDigits);
+    return size + (negative ? 1 : 0);
+}
+
+// The fast forms, or to_chars for the rest.
+std::size_t Shortest(double value, double magnitude, bool negative, char* text)
+{
+    if (magnitude < twoTo53) {
+        const auto whole = static_cast<std::uint64_t>(magnitude);
+        const std::size_t size = static_cast<double>(whole) == magnitude ? ShortestIntegral(whole, negative, text)
+                                                                         : ShortestDecimal(magnitude, negative, text);
+        if (size > 0) {
+            return size;
+        }
+    }
+    const auto result = std::to_chars(text, text + realTextSize, value);
+    return static_cast<std::size_t>(result.ptr - text);
 }
 
 }  // namespace
 
 std::size_t FormatRealShortest(double value, char* text)
 {
-    if (const std::size_t size = ShortestFast(value, text)) {
-        return size;
-    }
-    const auto result = std::to_chars(text, text + realTextSize, value);
-    return static_cast<std::size_t>(result.ptr - text);
+    return Shortest(value, std::fabs(value), std::signbit(value), text);
 }
 
 std::size_t FormatRealNumber(double value, char* text)
@@ -171,13 +192,14 @@ std::size_t FormatRealNumber(double value, char* text)
         return 0;
     }
     const double magnitude = std::fabs(value);
+    const bool negative = std::signbit(value);
     if (magnitude <= twoTo53) {
         const auto whole = static_cast<std::uint64_t>(magnitude);
         if (static_cast<double>(whole) == magnitude) {
-            return WriteWhole(whole, std::signbit(value), text);
+            return WriteWhole(whole, negative, text);
         }
     }
-    return FormatRealShortest(value, text);
+    return Shortest(value, magnitude, negative, text);
 }
 
 std::size_t FormatRealInputForm(double value, char* text)

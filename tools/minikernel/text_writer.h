@@ -8,6 +8,29 @@
 
 namespace minikernel {
 
+// memcpy, with the short copies that fields and numbers make done in place:
+// two overlapping loads and stores instead of a call.
+inline void CopyBytes(char* to, const char* from, std::size_t size)
+{
+    if (size >= 8 && size <= 16) {
+        char head[8];
+        char tail[8];
+        std::memcpy(head, from, 8);
+        std::memcpy(tail, from + size - 8, 8);
+        std::memcpy(to, head, 8);
+        std::memcpy(to + size - 8, tail, 8);
+    } else if (size >= 4 && size < 8) {
+        char head[4];
+        char tail[4];
+        std::memcpy(head, from, 4);
+        std::memcpy(tail, from + size - 4, 4);
+        std::memcpy(to, head, 4);
+        std::memcpy(to + size - 4, tail, 4);
+    } else {
+        std::memcpy(to, from, size);
+    }
+}
+
 class TextWriter {
 public:
     virtual ~TextWriter() = default;
@@ -18,7 +41,7 @@ public:
     {
         // An empty text passes neither test.
         if (text.size() - 1 < static_cast<std::size_t>(roomEnd_ - room_)) {
-            std::memcpy(room_, text.data(), text.size());
+            CopyBytes(room_, text.data(), text.size());
             room_ += text.size();
         } else if (!text.empty()) {
             Put(text);
