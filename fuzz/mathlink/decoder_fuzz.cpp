@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ml::FrameParser parser;
-  std::vector<std::uint8_t> tokens;
+  ml::TokenBytes tokens;
   std::vector<ml::LinkMessage> messages;
   // Arrival in two pieces, split where the first byte says, as a socket might deliver them.
   std::size_t split = size ? data[0] % (size + 1) : 0;

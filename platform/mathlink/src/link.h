@@ -80,7 +80,7 @@ struct MLink {
   // Incoming.
   ml::FrameParser parser;
   std::uint8_t chunk[64 * 1024];     // one read from the socket
-  std::vector<std::uint8_t> rx;      // token bytes; rx[rd..] unread
+  ml::TokenBytes rx;                 // token bytes; rx[rd..] unread
   std::size_t rd = 0;
   std::vector<ml::LinkMessage> messages;
   bool in_packet = false;            // MLNextPacket opened a packet not yet ended
@@ -159,6 +159,9 @@ struct MLink {
   bool send_greeting();
   bool deliver_messages();
   Read read_chunk();
+  Read received(ssize_t n);
+  // Drops the bytes already read from the front of rx, when that is worth it.
+  void compact_rx();
   // Reads until `done` holds, waiting as needed.
   template <typename Done>
   bool receive_until(Done done);
