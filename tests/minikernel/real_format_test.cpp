@@ -96,6 +96,27 @@ TEST(RealFormat, ShortestFormIsToCharsForRandomValues)
     }
 }
 
+TEST(RealFormat, ShortestFormIsToCharsForComputedValuesOfEveryScale)
+{
+    // Quotients and logarithmically spread values: the 15 to 17 digits of measured
+    // and computed data, from 1e-12 to 1e17.
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::uniform_real_distribution<double> scale(-12.0, 17.0);
+    std::uniform_int_distribution<int> small(1, 100000);
+    for (int i = 0; i < 300000; ++i) {
+        ExpectAsToChars(unit(random));
+        ExpectAsToChars(std::pow(10.0, scale(random)));
+        ExpectAsToChars(static_cast<double>(small(random)) / small(random));
+        ExpectAsToChars(unit(random) * std::pow(10.0, static_cast<int>(scale(random))));
+        const double value = std::pow(10.0, scale(random));
+        ExpectAsToChars(std::nextafter(value, 0.0));
+        ExpectAsToChars(std::nextafter(value, 1e300));
+        // Near 2^53, where the interval ends are themselves numbers of few digits.
+        ExpectAsToChars(std::ldexp(1.0, 49 + i % 4) + static_cast<double>(random() % 1000000) / 4);
+    }
+}
+
 TEST(RealFormat, NumbersWriteIntegralValuesInFullUpTo2To53)
 {
     const struct {

@@ -1,5 +1,6 @@
 #include "real_format.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -44,9 +45,11 @@ constexpr std::uint64_t wholePowersOfTen[] = {1,
                                               100000000000000,
                                               1000000000000000,
                                               10000000000000000,
-                                              100000000000000000};
+                                              100000000000000000,
+                                              1000000000000000000,
+                                              10000000000000000000u};
 
-// Digits of n, which is below 2^54.
+// Digits of n.
 std::size_t DigitCount(std::uint64_t n)
 {
     // bit_width * log10(2), then one correction.
@@ -135,17 +138,11 @@ bool AsDecimal(double magnitude, std::size_t most, std::uint64_t& m, std::size_t
     return true;
 }
 
-// A non-integral magnitude below 2^53 that is m / 10^k for some k up to mostDecimals,
-// written in fixed notation; 0 when there is no such m or to_chars would write it otherwise.
-std::size_t ShortestDecimal(double magnitude, bool negative, char* text)
+// The digits up to 10^k d are written for `decimals` of them after the point: in fixed
+// notation, or 0 when to_chars would write the scientific form, which is shorter.
+std::size_t WriteFixed(std::uint64_t digits, std::size_t decimals, bool negative, char* text)
 {
-    std::uint64_t m = 0;
-    std::size_t decimals = 0;
-    // Most such numbers in data have a few decimals: the cheaper test first.
-    if (!AsDecimal(magnitude, mostDecimals, m, decimals)) {
-        return 0;
-    }
-    const std::size_t significant = DigitCount(m);
+    const std::size_t significant = DigitCount(digits);
     std::size_t wholeDigits = significant - decimals;
     if (significant <= decimals) {
         // 0.000ddd: the exponent is -k at most, so two digits.
@@ -158,10 +155,102 @@ std::size_t ShortestDecimal(double magnitude, bool negative, char* text)
         *text++ = '-';
     }
     const std::size_t size = wholeDigits + 1 + decimals;
-    const std::uint64_t whole = WriteDigitsBackward(m, text + size, decimals);
+    const std::uint64_t whole = WriteDigitsBackward(digits, text + size, decimals);
     text[wholeDigits] = '.';
     WriteDigitsBackward(whole, text + wholeDigits, wholeDigits);
     return size + (negative ? 1 : 0);
+}
+
+// A non-integral magnitude below 2^53 that is m / 10^k for some k up to mostDecimals,
+// written in fixed notation; 0 when there is no such m or to_chars would write it otherwise.
+std::size_t ShortestDecimal(double magnitude, bool negative, char* text)
+{
+    std::uint64_t m = 0;
+    std::size_t decimals = 0;
+    // Most such numbers in data have a few decimals: the cheaper test first.
+    if (!AsDecimal(magnitude, mostDecimals, m, decimals)) {
+        return 0;
+    }
+    return WriteFixed(m, decimals, negative, text);
+}
+
+__extension__ using Wide = unsigned __int128;
+
+constexpr auto powersOfFive = [] {
+    std::array<std::uint64_t, 28> powers{};
+    powers[0] = 1;
+    for (std::size_t i = 1; i < powers.size(); ++i) {
+        powers[i] = powers[i - 1] * 5;
+    }
+    return powers;
+}();
+
+// The shortest digits of a non-integral magnitude from 1e-10 to 2^49, found in exact
+// integer arithmetic: the decimals strictly inside the interval of numbers that read
+// back as magnitude, the fewest digits, the one nearest to it. Wherever to_chars could
+// decide otherwise (an interval end that is itself such a decimal, two nearest ones,
+// the narrower interval below a power of two) it is left to to_chars: 0.
+std::size_t ShortestExact(double magnitude, bool negative, char* text)
+{
+    const auto representation = std::bit_cast<std::uint64_t>(magnitude);
+    // magnitude = mantissa 2^exponent, mantissa of 53 bits (magnitude is normal).
+    const std::uint64_t mantissa = (representation & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int exponent = static_cast<int>(representation >> 52) - 1075;
+    if (mantissa == (std::uint64_t{1} << 52)) {
+        return 0;
+    }
+    // N = magnitude 10^k lies in [10^17, 2 10^18): room for every digit that can matter.
+    // floor(log10 of 2^(exponent + 52)), give or take one: N keeps its room.
+    const int leading = ((exponent + 52) * 1233) >> 12;
+    const int k = 17 - leading;
+    if (k < 1 || k > 27) {
+        return 0;
+    }
+    const Wide fivePower = powersOfFive[k];
+    // N = mantissa 5^k 2^(exponent + k) = scaled / 2^bits.
+    const int bits = -(exponent + k);
+    if (bits < 1 || bits > 120) {
+        return 0;
+    }
+    const Wide scaled = static_cast<Wide>(mantissa) * fivePower;
+    // The interval, in units of 2^-(bits + 1): 2 scaled -+ 5^k, half a unit in the last place.
+    const Wide low = 2 * scaled - fivePower;
+    const Wide high = 2 * scaled + fivePower;
+    const auto lowWhole = static_cast<std::uint64_t>(low >> (bits + 1));
+    const bool lowIsWhole = (low & ((Wide{1} << (bits + 1)) - 1)) == 0;
+    const auto highWhole = static_cast<std::uint64_t>(high >> (bits + 1));
+    const bool highIsWhole = (high & ((Wide{1} << (bits + 1)) - 1)) == 0;
+    // The whole numbers strictly inside.
+    const std::uint64_t first = lowWhole + 1;
+    const std::uint64_t last = highIsWhole ? highWhole - 1 : highWhole;
+    if (last < first) {
+        return 0;
+    }
+    // The most trailing zeros a number inside can have: a multiple of 10^j inside for
+    // every j up to there, for none beyond.
+    std::size_t zeros = 0;
+    for (std::size_t step = 16; step > 0; step /= 2) {
+        const std::size_t tried = zeros + step;
+        if (tried <= 19 && last / wholePowersOfTen[tried] * wholePowersOfTen[tried] >= first) {
+            zeros = tried;
+        }
+    }
+    const std::uint64_t spacing = wholePowersOfTen[zeros];
+    if ((lowIsWhole && lowWhole % spacing == 0) || (highIsWhole && highWhole % spacing == 0)) {
+        return 0;
+    }
+    // The multiple of the spacing nearest to N.
+    const auto whole = static_cast<std::uint64_t>(scaled >> bits);
+    const Wide rest = ((static_cast<Wide>(whole % spacing)) << bits) + (scaled & ((Wide{1} << bits) - 1));
+    const Wide half = static_cast<Wide>(spacing) << bits;
+    if (2 * rest == half) {
+        return 0;
+    }
+    const std::uint64_t nearest = whole - whole % spacing + (2 * rest > half ? spacing : 0);
+    if (nearest < first || nearest > last || static_cast<std::size_t>(k) <= zeros) {
+        return 0;
+    }
+    return WriteFixed(nearest / spacing, static_cast<std::size_t>(k) - zeros, negative, text);
 }
 
 // The fast forms, or to_chars for the rest.
@@ -169,8 +258,12 @@ std::size_t Shortest(double value, double magnitude, bool negative, char* text)
 {
     if (magnitude < twoTo53) {
         const auto whole = static_cast<std::uint64_t>(magnitude);
-        const std::size_t size = static_cast<double>(whole) == magnitude ? ShortestIntegral(whole, negative, text)
-                                                                         : ShortestDecimal(magnitude, negative, text);
+        std::size_t size = 0;
+        if (static_cast<double>(whole) == magnitude) {
+            size = ShortestIntegral(whole, negative, text);
+        } else if (!(size = ShortestDecimal(magnitude, negative, text)) && magnitude >= 1e-10) {
+            size = ShortestExact(magnitude, negative, text);
+        }
         if (size > 0) {
             return size;
         }
