@@ -152,6 +152,12 @@ void CsvPrinter::WriteIntegerField(int64_t value)
 
 inline void CsvPrinter::WriteRealField(double value)
 {
+    if (char* room = out_.Reserve(realTextSize)) {
+        if (const std::size_t size = FormatRealNumber(value, room)) {
+            out_.Commit(size);
+            return;
+        }
+    }
     char text[realTextSize];
     std::size_t size = FormatRealNumber(value, text);
     if (size == 0) {

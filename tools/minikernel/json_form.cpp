@@ -212,6 +212,13 @@ void JsonPrinter::Real(double value)
         return;
     }
     BeginValue();
+    if (char* room = out_.Reserve(realTextSize)) {
+        if (const std::size_t size = FormatRealNumber(value, room)) {
+            out_.Commit(size);
+            EndValue();
+            return;
+        }
+    }
     char text[realTextSize];
     std::size_t size = FormatRealNumber(value, text);
     if (size > 0) {

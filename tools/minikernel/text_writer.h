@@ -8,24 +8,33 @@
 
 namespace minikernel {
 
-// memcpy, with the short copies that fields and numbers make done in place:
-// two overlapping loads and stores instead of a call.
+// Copies [from, from + size) to `to` as two overlapping pieces of Width bytes;
+// Width <= size <= 2 Width.
+template <std::size_t Width>
+void CopyOverlapping(char* to, const char* from, std::size_t size)
+{
+    char head[Width];
+    char tail[Width];
+    std::memcpy(head, from, Width);
+    std::memcpy(tail, from + size - Width, Width);
+    std::memcpy(to, head, Width);
+    std::memcpy(to + size - Width, tail, Width);
+}
+
+// memcpy, with the short copies that fields and numbers make done in place
+// instead of by a call.
 inline void CopyBytes(char* to, const char* from, std::size_t size)
 {
-    if (size >= 8 && size <= 16) {
-        char head[8];
-        char tail[8];
-        std::memcpy(head, from, 8);
-        std::memcpy(tail, from + size - 8, 8);
-        std::memcpy(to, head, 8);
-        std::memcpy(to + size - 8, tail, 8);
+    if (size >= 16 && size <= 32) {
+        CopyOverlapping<16>(to, from, size);
+    } else if (size >= 8 && size < 16) {
+        CopyOverlapping<8>(to, from, size);
     } else if (size >= 4 && size < 8) {
-        char head[4];
-        char tail[4];
-        std::memcpy(head, from, 4);
-        std::memcpy(tail, from + size - 4, 4);
-        std::memcpy(to, head, 4);
-        std::memcpy(to + size - 4, tail, 4);
+        CopyOverlapping<4>(to, from, size);
+    } else if (size > 0 && size < 4) {
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
     } else {
         std::memcpy(to, from, size);
     }
@@ -55,6 +64,11 @@ public:
             Put(std::string_view(&c, 1));
         }
     }
+
+    // Room for up to n bytes to be written in place, or nullptr; Commit then keeps
+    // the first `used` of them.
+    char* Reserve(std::size_t n) { return static_cast<std::size_t>(roomEnd_ - room_) >= n ? room_ : nullptr; }
+    void Commit(std::size_t used) { room_ += used; }
 
 protected:
     virtual void Put(std::string_view text) = 0;
