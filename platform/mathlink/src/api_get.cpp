@@ -104,9 +104,17 @@ inline void disown(MLINK link, const char* text) {
 // Heads repeat (List, Missing, ...): keep one copy each, up to a bound.
 constexpr std::size_t kKeptHeads = 4096;
 
+// Heads are short: compared in place, without a call.
+bool same_head(const std::string& kept, std::string_view head) {
+  if (kept.size() != head.size()) return false;
+  for (std::size_t i = 0; i < head.size(); ++i)
+    if (kept[i] != head[i]) return false;
+  return true;
+}
+
 const char* head_text(MLINK link, std::string_view head) {
   const std::string*& recent = link->recent_heads[head.size() % std::size(link->recent_heads)];
-  if (recent && *recent == head) return recent->c_str();
+  if (recent && same_head(*recent, head)) return recent->c_str();
   auto found = link->heads.find(head);
   if (found == link->heads.end()) {
     if (link->heads.size() >= kKeptHeads) return own_copy(link, head);
