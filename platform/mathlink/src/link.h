@@ -27,6 +27,8 @@ namespace ml {
 inline constexpr std::size_t kSendThreshold = 64 * 1024;
 // Incoming data read ahead while the link waits to write.
 inline constexpr std::size_t kReadAheadLimit = 1 << 20;
+// The most data one read takes from the socket.
+inline constexpr std::size_t kReceiveLimit = 64 * 1024;
 // Slices of every wait: the yield function runs at least this often.
 inline constexpr int kWaitSliceMs = 20;
 
@@ -79,7 +81,7 @@ struct MLink {
 
   // Incoming.
   ml::FrameParser parser;
-  std::uint8_t chunk[64 * 1024];     // one read from the socket
+  std::uint8_t framing[16];          // a greeting, frame header or message, read on its own
   ml::TokenBytes rx;                 // token bytes; rx[rd..] unread
   std::size_t rd = 0;
   std::vector<ml::LinkMessage> messages;

@@ -133,20 +133,20 @@ void MLink::compact_rx() {
 
 MLink::Read MLink::read_chunk() {
   if (peer_closed) return Read::Closed;
-  // Data goes from the socket straight into rx; only the framing passes through chunk,
-  // read no further than the framing itself, so that the data after it goes straight too.
+  // Data goes from the socket straight into rx; the framing is read on its own, no
+  // further than itself, so that the data after it goes straight too.
   if (const std::size_t wanted = parser.data_to_come()) {
     compact_rx();
     const std::size_t start = rx.size();
-    rx.resize(start + std::min(wanted, sizeof chunk));
+    rx.resize(start + std::min(wanted, kReceiveLimit));
     const ssize_t n = ::recv(fd.get(), rx.data() + start, rx.size() - start, 0);
     rx.resize(start + (n > 0 ? static_cast<std::size_t>(n) : 0));
     peeked_rd = static_cast<std::size_t>(-1);  // rx may have moved
     if (n > 0) parser.took_data(static_cast<std::size_t>(n));
     return received(n);
   }
-  const ssize_t n = ::recv(fd.get(), chunk, std::min(parser.framing_to_come(), sizeof chunk), 0);
-  if (n > 0 && !parser.feed({chunk, static_cast<std::size_t>(n)}, rx, messages)) {
+  const ssize_t n = ::recv(fd.get(), framing, std::min(parser.framing_to_come(), sizeof framing), 0);
+  if (n > 0 && !parser.feed({framing, static_cast<std::size_t>(n)}, rx, messages)) {
     fail(parser.refused_greeting() ? MLEHANDSHAKE : MLEGBAD, parser.error());
     return Read::Failed;
   }
