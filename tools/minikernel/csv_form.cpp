@@ -1,13 +1,14 @@
 #include "csv_form.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "real_format.h"
 
 namespace minikernel {
 
-void CsvFieldContentWriter::Write(std::string_view text)
+void CsvFieldContentWriter::Put(std::string_view text)
 {
     std::size_t runStart = 0;
     std::size_t at = 0;
@@ -59,25 +60,25 @@ void CsvPrinter::AfterInputForm()
     }
 }
 
-void CsvPrinter::BeginField()
+inline void CsvPrinter::BeginField()
 {
     if (!firstField_) {
-        out_.Write(",");
+        out_.Write(',');
     }
     firstField_ = false;
 }
 
-void CsvPrinter::FieldDone()
+inline void CsvPrinter::FieldDone()
 {
     if (--fieldsToCome_ > 0) {
         place_ = Place::Field;
         return;
     }
-    out_.Write("\n");
+    out_.Write('\n');
     RowDone();
 }
 
-void CsvPrinter::RowDone()
+inline void CsvPrinter::RowDone()
 {
     place_ = --rowsToCome_ > 0 ? Place::Row : Place::Done;
 }
@@ -101,7 +102,7 @@ void CsvPrinter::AtomField(const WriteField& writeField)
     if (place_ == Place::Row) {
         // A row that is one atom: a row of one field.
         writeField();
-        out_.Write("\n");
+        out_.Write('\n');
         RowDone();
         return;
     }
@@ -110,19 +111,36 @@ void CsvPrinter::AtomField(const WriteField& writeField)
     FieldDone();
 }
 
-void CsvPrinter::WriteStringField(std::string_view value)
+namespace {
+
+// The characters that make a field need quotes wherever they stand.
+constexpr auto quotedCharacters = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {',', '"', '\r', '\n'}) {
+        table[c] = true;
+    }
+    return table;
+}();
+
+}  // namespace
+
+inline void CsvPrinter::WriteStringField(std::string_view value)
 {
-    // One pass over the text; find_first_of would search the four characters per byte.
     const bool special = std::any_of(value.begin(), value.end(),
-                                     [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+                                     [](char c) { return quotedCharacters[static_cast<unsigned char>(c)]; });
     const bool quoted = value.empty() || special || value.front() == ' ' || value.back() == ' ';
     if (!quoted) {
         out_.Write(value);
         return;
     }
-    out_.Write("\"");
+    WriteQuotedField(value);
+}
+
+void CsvPrinter::WriteQuotedField(std::string_view value)
+{
+    out_.Write('"');
     fieldText_.Write(value);
-    out_.Write("\"");
+    out_.Write('"');
 }
 
 void CsvPrinter::WriteIntegerField(int64_t value)
@@ -132,8 +150,14 @@ void CsvPrinter::WriteIntegerField(int64_t value)
     out_.Write(std::string_view(text, static_cast<std::size_t>(result.ptr - text)));
 }
 
-void CsvPrinter::WriteRealField(double value)
+inline void CsvPrinter::WriteRealField(double value)
 {
+    if (char* room = out_.Reserve(realTextSize)) {
+        if (const std::size_t size = FormatRealNumber(value, room)) {
+            out_.Commit(size);
+            return;
+        }
+    }
     char text[realTextSize];
     std::size_t size = FormatRealNumber(value, text);
     if (size == 0) {

@@ -17,9 +17,9 @@ namespace minikernel {
 class CsvFieldContentWriter final : public TextWriter {
 public:
     CsvFieldContentWriter(TextWriter& out, const CodePage& codePage) : out_(out), codePage_(codePage) {}
-    void Write(std::string_view text) override;
 
 private:
+    void Put(std::string_view text) override;
     TextWriter& out_;
     const CodePage& codePage_;
 };
@@ -54,6 +54,7 @@ private:
     template <typename WriteField>
     void AtomField(const WriteField& writeField);
     void WriteStringField(std::string_view value);
+    void WriteQuotedField(std::string_view value);
     void WriteIntegerField(int64_t value);
     void WriteRealField(double value);
 

@@ -57,7 +57,7 @@ void WriteJsonString(TextWriter& out, std::string_view text, const CodePage& cod
     out.Write("\"");
 }
 
-void JsonStringContentWriter::Write(std::string_view text)
+void JsonStringContentWriter::Put(std::string_view text)
 {
     WriteJsonEscaped(out_, text, codePage_);
 }
@@ -212,6 +212,13 @@ void JsonPrinter::Real(double value)
         return;
     }
     BeginValue();
+    if (char* room = out_.Reserve(realTextSize)) {
+        if (const std::size_t size = FormatRealNumber(value, room)) {
+            out_.Commit(size);
+            EndValue();
+            return;
+        }
+    }
     char text[realTextSize];
     std::size_t size = FormatRealNumber(value, text);
     if (size > 0) {

@@ -22,9 +22,9 @@ void WriteJsonString(TextWriter& out, std::string_view text, const CodePage& cod
 class JsonStringContentWriter final : public TextWriter {
 public:
     JsonStringContentWriter(TextWriter& out, const CodePage& codePage) : out_(out), codePage_(codePage) {}
-    void Write(std::string_view text) override;
 
 private:
+    void Put(std::string_view text) override;
     TextWriter& out_;
     const CodePage& codePage_;
 };

@@ -18,7 +18,10 @@ bool PacketWasAbandoned(MLINK link)
 LinkReadOutcome ReadLinkExpression(MLINK link, ExpressionSink& sink, ProgressBar* progress)
 {
     // Per open function: how many of its parts (head, then arguments) are still to come.
-    std::vector<std::size_t> partsToCome;
+    // The innermost one's count is kept apart, as every token counts it down.
+    std::vector<std::size_t> enclosing;
+    std::size_t toCome = 0;
+    std::size_t depth = 0;
     bool counting = false;
     for (;;) {
         const int type = MLGetType(link);
@@ -26,18 +29,22 @@ LinkReadOutcome ReadLinkExpression(MLINK link, ExpressionSink& sink, ProgressBar
         case MLTKFUNC: {
             const char* head = nullptr;
             int count = 0;
-            if (!MLGetFunction(link, &head, &count) || count < 0 || partsToCome.size() >= deepestNesting) {
+            if (!MLGetFunction(link, &head, &count) || count < 0 || depth >= deepestNesting) {
                 return PacketWasAbandoned(link) ? LinkReadOutcome::Abandoned : LinkReadOutcome::Failed;
             }
             sink.Function(static_cast<std::size_t>(count));
             sink.Symbol(head);
             MLDisownSymbol(link, head);
-            if (partsToCome.empty() && progress != nullptr) {
+            if (depth == 0 && progress != nullptr) {
                 progress->Start(static_cast<std::size_t>(count));
                 counting = true;
             }
             if (count > 0) {
-                partsToCome.push_back(static_cast<std::size_t>(count));
+                if (depth > 0) {
+                    enclosing.push_back(toCome);
+                }
+                toCome = static_cast<std::size_t>(count);
+                ++depth;
                 continue;
             }
             break;
@@ -80,20 +87,23 @@ LinkReadOutcome ReadLinkExpression(MLINK link, ExpressionSink& sink, ProgressBar
             return PacketWasAbandoned(link) ? LinkReadOutcome::Abandoned : LinkReadOutcome::Failed;
         }
         // An expression has ended: close the functions it completes.
-        while (!partsToCome.empty()) {
-            if (partsToCome.size() == 1 && counting) {
+        for (;;) {
+            if (depth == 0) {
+                if (counting) {
+                    progress->Finish();
+                }
+                return LinkReadOutcome::Complete;
+            }
+            if (depth == 1 && counting) {
                 progress->Advance();
             }
-            if (--partsToCome.back() > 0) {
+            if (--toCome > 0) {
                 break;
             }
-            partsToCome.pop_back();
-        }
-        if (partsToCome.empty()) {
-            if (counting) {
-                progress->Finish();
+            if (--depth > 0) {
+                toCome = enclosing.back();
+                enclosing.pop_back();
             }
-            return LinkReadOutcome::Complete;
         }
     }
 }

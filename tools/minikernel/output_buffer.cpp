@@ -9,6 +9,8 @@ namespace minikernel {
 OutputBuffer::OutputBuffer(int fd, std::size_t capacity)
     : fd_(fd), capacity_(capacity), buffer_(std::make_unique_for_overwrite<char[]>(capacity))
 {
+    room_ = buffer_.get();
+    roomEnd_ = buffer_.get() + capacity_;
 }
 
 OutputBuffer::~OutputBuffer()
@@ -16,36 +18,34 @@ OutputBuffer::~OutputBuffer()
     Flush();
 }
 
-void OutputBuffer::Write(std::string_view text)
+void OutputBuffer::Put(std::string_view text)
 {
-    if (used_ + text.size() > capacity_) {
-        Flush();
-        if (text.size() >= capacity_) {
-            ++flushes_;
-            WriteOut(text.data(), text.size());
-            return;
-        }
+    Flush();
+    if (text.size() >= capacity_) {
+        ++flushes_;
+        WriteOut(text.data(), text.size());
+        return;
     }
-    std::memcpy(buffer_.get() + used_, text.data(), text.size());
-    used_ += text.size();
+    std::memcpy(room_, text.data(), text.size());
+    room_ += text.size();
 }
 
 void OutputBuffer::Flush()
 {
-    if (used_ == 0) {
+    if (Used() == 0) {
         return;
     }
     ++flushes_;
-    WriteOut(buffer_.get(), used_);
-    used_ = 0;
+    WriteOut(buffer_.get(), Used());
+    room_ = buffer_.get();
 }
 
 bool OutputBuffer::RewindTo(Mark mark)
 {
-    if (mark.flushes != flushes_ || mark.size > used_) {
+    if (mark.flushes != flushes_ || mark.size > Used()) {
         return false;
     }
-    used_ = mark.size;
+    room_ = buffer_.get() + mark.size;
     return true;
 }
 

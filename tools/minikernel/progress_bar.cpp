@@ -18,11 +18,8 @@ void ProgressBar::Start(std::size_t total)
     }
 }
 
-void ProgressBar::Advance()
+void ProgressBar::Step()
 {
-    if (!shown_) {
-        return;
-    }
     ++done_;
     const int percent = static_cast<int>(done_ * 100 / total_);
     if (percent != percent_) {

@@ -13,11 +13,17 @@ public:
 
     explicit ProgressBar(int fd);
     void Start(std::size_t total);
-    void Advance();
+    void Advance()
+    {
+        if (shown_) {
+            Step();
+        }
+    }
     // Clears the bar, so that what follows prints on a clean line.
     void Finish();
 
 private:
+    void Step();
     void Draw(int percent);
 
     int fd_;

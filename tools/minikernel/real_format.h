@@ -14,9 +14,14 @@ constexpr std::size_t realTextSize = 40;
 // Indeterminate. Returns the length written to text.
 std::size_t FormatRealInputForm(double value, char* text);
 
-// The same digits as a JSON or CSV number (18, 3.5, 1e+20); 0 when the value
-// has none (infinite or NaN).
+// The same digits as a JSON or CSV number (18, 3.5, 1e+20), except that an
+// integral value up to 2^53 in size is written out in full (1000000, not
+// 1e+06); 0 when the value has none (infinite or NaN).
 std::size_t FormatRealNumber(double value, char* text);
+
+// Exactly what std::to_chars writes for a finite value: the shortest digits
+// that read back, in fixed or scientific notation, whichever is shorter.
+std::size_t FormatRealShortest(double value, char* text);
 
 }  // namespace minikernel
 

@@ -39,7 +39,18 @@ bool FrameParser::take_header() {
   }
 }
 
-bool FrameParser::feed(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& data,
+std::size_t FrameParser::framing_to_come() const {
+  switch (state_) {
+    case State::Hello: return kHelloSize - have_;
+    case State::Header: return kFrameHeaderSize - have_;
+    case State::Message: return kMessagePayloadSize - have_;
+    case State::Data: return remaining_;
+    case State::Broken: break;
+  }
+  return 1;
+}
+
+bool FrameParser::feed(std::span<const std::uint8_t> bytes, TokenBytes& data,
                        std::vector<LinkMessage>& messages) {
   const std::uint8_t* p = bytes.data();
   const std::uint8_t* end = p + bytes.size();

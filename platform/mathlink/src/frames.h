@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "handshake.h"
@@ -29,13 +31,45 @@ struct LinkMessage {
   int argument;
 };
 
+// Grows a vector without zeroing the new elements, for bytes that are written next.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <typename U>
+  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+// Token bytes as received: the socket reads data straight into the end of it.
+using TokenBytes = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
+
 // Turns received bytes, in pieces of any size, into token bytes and messages.
 class FrameParser {
  public:
   // Appends data payload to `data` and messages to `messages`. False once the
   // stream is broken; error() then says how.
-  bool feed(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& data,
-            std::vector<LinkMessage>& messages);
+  bool feed(std::span<const std::uint8_t> bytes, TokenBytes& data, std::vector<LinkMessage>& messages);
+
+  // Payload bytes of the current data frame still to come: a reader may receive up
+  // to that many straight into the token bytes and report them with took_data.
+  std::size_t data_to_come() const { return state_ == State::Data ? remaining_ : 0; }
+  void took_data(std::size_t n) {
+    remaining_ -= static_cast<std::uint32_t>(n);
+    if (remaining_ == 0) state_ = State::Header;
+  }
+  // Bytes of greeting or frame header or message still to come, at least 1.
+  std::size_t framing_to_come() const;
 
   bool greeted() const { return state_ != State::Hello; }
   bool broken() const { return state_ == State::Broken; }

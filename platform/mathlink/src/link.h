@@ -27,6 +27,8 @@ namespace ml {
 inline constexpr std::size_t kSendThreshold = 64 * 1024;
 // Incoming data read ahead while the link waits to write.
 inline constexpr std::size_t kReadAheadLimit = 1 << 20;
+// The most data one read takes from the socket.
+inline constexpr std::size_t kReceiveLimit = 64 * 1024;
 // Slices of every wait: the yield function runs at least this often.
 inline constexpr int kWaitSliceMs = 20;
 
@@ -79,8 +81,8 @@ struct MLink {
 
   // Incoming.
   ml::FrameParser parser;
-  std::uint8_t chunk[64 * 1024];     // one read from the socket
-  std::vector<std::uint8_t> rx;      // token bytes; rx[rd..] unread
+  std::uint8_t framing[16];          // a greeting, frame header or message, read on its own
+  ml::TokenBytes rx;                 // token bytes; rx[rd..] unread
   std::size_t rd = 0;
   std::vector<ml::LinkMessage> messages;
   bool in_packet = false;            // MLNextPacket opened a packet not yet ended
@@ -93,6 +95,8 @@ struct MLink {
   // The buffer of the last disowned text, reused for the next: no allocation per text.
   ml::TextBuffers text_buffers;
   std::unordered_set<std::string, ml::TextHash, std::equal_to<>> heads;  // function heads, kept for the link's life
+  // The heads met last, by length: a row's heads (List, Missing) are found without hashing.
+  const std::string* recent_heads[4] = {};
   // The token decoded at peeked_rd, until the next read changes rx.
   ml::Token peeked;
   std::size_t peeked_rd = static_cast<std::size_t>(-1);
@@ -116,8 +120,15 @@ struct MLink {
   bool fill();
 
   // --- tokens (link_tokens.cpp) ---
-  // The token at rd, reading more as needed.
-  bool peek(ml::Token& token);
+  // The token at rd, reading more as needed; nullptr on an error. A reader asks for the
+  // type, then for the value: the token is decoded once for both.
+  const ml::Token* peek() {
+    if (peeked_rd == rd && error == MLEOK) return &peeked;
+    return peek_decode();
+  }
+  const ml::Token* peek_decode();
+  // The token is not whole yet, or bad: waits for it, or sets the error.
+  const ml::Token* peek_wait();
   void consume(const ml::Token& token) { rd += token.size; selected = false; }
   // Skips to just past the end mark of the current packet.
   bool skip_packet();
@@ -165,6 +176,9 @@ struct MLink {
   bool send_greeting();
   bool deliver_messages();
   Read read_chunk();
+  Read received(ssize_t n);
+  // Drops the bytes already read from the front of rx, when that is worth it.
+  void compact_rx();
   // Reads until `done` holds, waiting as needed.
   template <typename Done>
   bool receive_until(Done done);

@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -120,24 +121,40 @@ bool MLink::ensure_connected() {
   return send_greeting();
 }
 
+void MLink::compact_rx() {
+  if (rd == rx.size()) {
+    rx.clear();
+    rd = 0;
+  } else if (rd >= kSendThreshold) {
+    rx.erase(rx.begin(), rx.begin() + static_cast<std::ptrdiff_t>(rd));
+    rd = 0;
+  }
+}
+
 MLink::Read MLink::read_chunk() {
   if (peer_closed) return Read::Closed;
-  ssize_t n = ::recv(fd.get(), chunk, sizeof chunk, 0);
-  if (n > 0) {
-    peeked_rd = static_cast<std::size_t>(-1);
-    if (rd == rx.size()) {
-      rx.clear();
-      rd = 0;
-    } else if (rd >= kSendThreshold) {
-      rx.erase(rx.begin(), rx.begin() + static_cast<std::ptrdiff_t>(rd));
-      rd = 0;
-    }
-    if (!parser.feed({chunk, static_cast<std::size_t>(n)}, rx, messages)) {
-      fail(parser.refused_greeting() ? MLEHANDSHAKE : MLEGBAD, parser.error());
-      return Read::Failed;
-    }
-    return Read::Got;
+  // Data goes from the socket straight into rx; the framing is read on its own, no
+  // further than itself, so that the data after it goes straight too.
+  if (const std::size_t wanted = parser.data_to_come()) {
+    compact_rx();
+    const std::size_t start = rx.size();
+    rx.resize(start + std::min(wanted, kReceiveLimit));
+    const ssize_t n = ::recv(fd.get(), rx.data() + start, rx.size() - start, 0);
+    rx.resize(start + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    peeked_rd = static_cast<std::size_t>(-1);  // rx may have moved
+    if (n > 0) parser.took_data(static_cast<std::size_t>(n));
+    return received(n);
   }
+  const ssize_t n = ::recv(fd.get(), framing, std::min(parser.framing_to_come(), sizeof framing), 0);
+  if (n > 0 && !parser.feed({framing, static_cast<std::size_t>(n)}, rx, messages)) {
+    fail(parser.refused_greeting() ? MLEHANDSHAKE : MLEGBAD, parser.error());
+    return Read::Failed;
+  }
+  return received(n);
+}
+
+MLink::Read MLink::received(ssize_t n) {
+  if (n > 0) return Read::Got;
   if (n == 0) {
     peer_closed = true;
     return Read::Closed;

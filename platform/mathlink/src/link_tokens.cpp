@@ -3,34 +3,34 @@
 
 using namespace ml;
 
-bool MLink::peek(Token& token) {
-  if (error != MLEOK) return false;
-  // A reader asks for the type, then for the value: decode once for both.
-  if (peeked_rd == rd) {
-    token = peeked;
-    return true;
-  }
+const Token* MLink::peek_decode() {
+  if (error != MLEOK) return nullptr;
+  if (decode_token({rx.data() + rd, rx.size() - rd}, peeked) != Decoded::Ok) return peek_wait();
+  peeked_rd = rd;
+  return &peeked;
+}
+
+const Token* MLink::peek_wait() {
   while (true) {
-    std::string why;
-    switch (decode_token({rx.data() + rd, rx.size() - rd}, token, why)) {
+    const std::span<const std::uint8_t> unread{rx.data() + rd, rx.size() - rd};
+    switch (decode_token(unread, peeked)) {
       case Decoded::Ok:
-        peeked = token;
         peeked_rd = rd;
-        return true;
+        return &peeked;
       case Decoded::Bad:
-        return fail(MLEGBAD, "the peer sent a bad token: " + why);
+        fail(MLEGBAD, "the peer sent a bad token: " + why_bad_token(unread));
+        return nullptr;
       case Decoded::NeedMore:
-        if (!fill()) return false;
+        if (!fill()) return nullptr;
         break;
     }
   }
 }
 
 bool MLink::skip_packet() {
-  Token token;
-  while (peek(token)) {
-    consume(token);
-    if (token.tag == kTagEnd || token.tag == kTagAbandon) {
+  while (const Token* token = peek()) {
+    consume(*token);
+    if (token->tag == kTagEnd || token->tag == kTagAbandon) {
       in_packet = false;
       return true;
     }
