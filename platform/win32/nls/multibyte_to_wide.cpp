@@ -3,7 +3,7 @@
 #include <cstring>
 #include <span>
 
-#include "bounded_output.h"
+#include "convert_whole.h"
 #include "code_pages.h"
 #include "converters.h"
 #include "winerror.h"
@@ -60,22 +60,12 @@ extern "C" int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte,
         return static_cast<int>(input.size());
     }
 
-    const iconv_t descriptor = converters->toWide.Get();
-    std::size_t position = 0;
-    while (position < input.size()) {
-        const IconvStep step = RunIconv(descriptor, input.subspan(position), output.Window());
-        output.Commit(step.produced);
-        position += step.consumed;
-        if (step.stop == IconvStep::Stop::OutputFull) {
-            if (output.Counting()) continue;
-            return Fail(ERROR_INSUFFICIENT_BUFFER);
-        }
-        if (step.stop == IconvStep::Stop::Unconvertible) {
-            ResetIconv(descriptor);
-            if ((flags & MB_ERR_INVALID_CHARS) != 0) return Fail(ERROR_NO_UNICODE_TRANSLATION);
-            if (!output.Put(std::span(&kReplacementCharacter, 1))) return Fail(ERROR_INSUFFICIENT_BUFFER);
-            position += BadSequenceLength(resolved, input.subspan(position));
-        }
-    }
+    const DWORD error = ConvertWhole(converters->toWide.Get(), input, output, [&](std::size_t position, std::size_t& skip) -> DWORD {
+        if ((flags & MB_ERR_INVALID_CHARS) != 0) return ERROR_NO_UNICODE_TRANSLATION;
+        if (!output.Put(std::span(&kReplacementCharacter, 1))) return ERROR_INSUFFICIENT_BUFFER;
+        skip = BadSequenceLength(resolved, input.subspan(position));
+        return ERROR_SUCCESS;
+    });
+    if (error != ERROR_SUCCESS) return Fail(error);
     return static_cast<int>(output.Size());
 }

@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "bounded_output.h"
+#include "convert_whole.h"
 #include "code_pages.h"
 #include "converters.h"
 #include "winerror.h"
@@ -75,26 +75,14 @@ extern "C" int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int
         utf8 ? std::string_view("\xEF\xBF\xBD") : DefaultCharOf(resolved, defaultChar);
     const std::span<const char> bytes(reinterpret_cast<const char*>(input.data()),
                                       input.size_bytes());
-    const iconv_t descriptor = converters->fromWide.Get();
-    std::size_t position = 0;
-    while (position < bytes.size()) {
-        const IconvStep step = RunIconv(descriptor, bytes.subspan(position), output.Window());
-        output.Commit(step.produced);
-        position += step.consumed;
-        if (step.stop == IconvStep::Stop::OutputFull) {
-            if (output.Counting()) continue;
-            return Fail(ERROR_INSUFFICIENT_BUFFER);
-        }
-        if (step.stop == IconvStep::Stop::Unconvertible) {
-            ResetIconv(descriptor);
-            if ((flags & WC_ERR_INVALID_CHARS) != 0) return Fail(ERROR_NO_UNICODE_TRANSLATION);
-            if (!output.Put(std::span(replacement.data(), replacement.size()))) {
-                return Fail(ERROR_INSUFFICIENT_BUFFER);
-            }
-            if (usedDefaultChar != nullptr) *usedDefaultChar = TRUE;
-            // One replacement per UTF-16 unit, so both halves of an unmappable pair get one.
-            position += sizeof(WCHAR);
-        }
-    }
+    const DWORD error = ConvertWhole(converters->fromWide.Get(), bytes, output, [&](std::size_t, std::size_t& skip) -> DWORD {
+        if ((flags & WC_ERR_INVALID_CHARS) != 0) return ERROR_NO_UNICODE_TRANSLATION;
+        if (!output.Put(std::span(replacement.data(), replacement.size()))) return ERROR_INSUFFICIENT_BUFFER;
+        if (usedDefaultChar != nullptr) *usedDefaultChar = TRUE;
+        // One replacement per UTF-16 unit, so both halves of an unmappable pair get one.
+        skip = sizeof(WCHAR);
+        return ERROR_SUCCESS;
+    });
+    if (error != ERROR_SUCCESS) return Fail(error);
     return static_cast<int>(output.Size());
 }
