@@ -85,7 +85,7 @@ inline const char* own_copy(MLINK link, std::string_view text) {
     ml::TextBuffers::release(copy);
     return nullptr;
   }
-  ml::copy_short_text(copy, text.data(), text.size());
+  std::memcpy(copy, text.data(), text.size());
   copy[text.size()] = '\0';
   link->newest_text = copy;
   return copy;

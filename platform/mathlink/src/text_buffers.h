@@ -11,30 +11,6 @@
 
 namespace ml {
 
-// Copies a text of a reader's usual size without a call to memcpy: two overlapping
-// pieces of 8 or 4 bytes, or the bytes one by one.
-inline void copy_short_text(char* to, const char* from, std::size_t size) {
-  if (size >= 8 && size <= 16) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + size - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + size - 8, &tail, 8);
-  } else if (size >= 4 && size < 8) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + size - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + size - 4, &tail, 4);
-  } else if (size > 0 && size < 4) {
-    to[0] = from[0];
-    to[size / 2] = from[size / 2];
-    to[size - 1] = from[size - 1];
-  } else {
-    std::memcpy(to, from, size);
-  }
-}
-
 // Each buffer carries its capacity just before the text, so a disowned one can be
 // kept and filled again. A text stays valid until it is given back.
 class TextBuffers {
