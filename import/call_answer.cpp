@@ -8,8 +8,7 @@
 #include "report_failure.h"
 #include "veldrin_error.h"
 
-void ReportCallFailure(CallAnswer& answer, int code, const char* detail)
-{
+void ReportCallFailure(CallAnswer& answer, int code, const char* detail) {
     if (answer.reported) {
         return;
     }
@@ -21,8 +20,7 @@ void ReportCallFailure(CallAnswer& answer, int code, const char* detail)
     answer.reported = true;
 }
 
-void ReportReadingFailure(CallAnswer& answer, const _com_error& error)
-{
+void ReportReadingFailure(CallAnswer& answer, const _com_error& error) {
     std::string detail;
     try {
         _bstr_t description = error.Description();

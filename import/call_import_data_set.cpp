@@ -1,7 +1,6 @@
 #include "import_data_set.h"
 
-int CallImportDataSet(MLINK link)
-{
+int CallImportDataSet(MLINK link) {
     const char* path = nullptr;
     if (!MLGetString(link, &path)) {
         return 0;

@@ -11,8 +11,7 @@
 
 namespace {
 
-void ImportExistingPath(const char* path, CallAnswer& answer)
-{
+void ImportExistingPath(const char* path, CallAnswer& answer) {
     const std::string pathCopy(path);
     if (!HasDataSetExtension(pathCopy)) {
         ReportCallFailure(answer, UnrecognizedFileType);
@@ -48,8 +47,7 @@ void ImportExistingPath(const char* path, CallAnswer& answer)
 
 }  // namespace
 
-void ImportDataSet(const char* path)
-{
+void ImportDataSet(const char* path) {
     if (!PathExists(path)) {
         ReportFailure(FileDoesNotExist);
         return;
@@ -62,7 +60,6 @@ void ImportDataSet(const char* path)
     } catch (const std::bad_alloc&) {
         ReportCallFailure(answer, UnableToAllocMem);
     } catch (const _com_error& error) {
-        ReportCallFailure(answer, error.Error() == E_OUTOFMEMORY ? UnableToAllocMem
-                                                                  : UnableToOpenSASDS);
+        ReportCallFailure(answer, error.Error() == E_OUTOFMEMORY ? UnableToAllocMem : UnableToOpenSASDS);
     }
 }

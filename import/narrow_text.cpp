@@ -9,13 +9,11 @@
 
 namespace {
 
-[[noreturn]] void RaiseLastError()
-{
+[[noreturn]] void RaiseLastError() {
     _com_issue_error(HRESULT_FROM_WIN32(GetLastError()));
 }
 
-unsigned LengthToFirstNul(const OLECHAR* text, unsigned length)
-{
+unsigned LengthToFirstNul(const OLECHAR* text, unsigned length) {
     unsigned n = 0;
     while (n < length && text[n] != 0) {
         ++n;
@@ -23,8 +21,7 @@ unsigned LengthToFirstNul(const OLECHAR* text, unsigned length)
     return n;
 }
 
-bool AllAscii(const OLECHAR* text, int length)
-{
+bool AllAscii(const OLECHAR* text, int length) {
     OLECHAR seen = 0;
     for (int i = 0; i < length; ++i) {
         seen |= text[i];
@@ -34,8 +31,7 @@ bool AllAscii(const OLECHAR* text, int length)
 
 // Four units at a time while they are ASCII and not NUL, then one at a time;
 // false at the first unit that is neither.
-bool CopiedAsAscii(const OLECHAR* text, unsigned length, char* narrow)
-{
+bool CopiedAsAscii(const OLECHAR* text, unsigned length, char* narrow) {
     unsigned i = 0;
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint64_t highBits = 0xFF80FF80FF80FF80;
@@ -63,8 +59,7 @@ bool CopiedAsAscii(const OLECHAR* text, unsigned length, char* narrow)
 
 }  // namespace
 
-BSTR WideFromNarrow(const std::string& text)
-{
+BSTR WideFromNarrow(const std::string& text) {
     const int size = static_cast<int>(text.size());
     const int wideLength = size == 0 ? 0 : MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
     if (size != 0 && wideLength == 0) {
@@ -81,8 +76,7 @@ BSTR WideFromNarrow(const std::string& text)
     return wide;
 }
 
-void NarrowFromWide(const OLECHAR* text, unsigned length, std::string& out)
-{
+void NarrowFromWide(const OLECHAR* text, unsigned length, std::string& out) {
     try {
         out.resize(length);
     } catch (const std::bad_alloc&) {
@@ -105,8 +99,8 @@ void NarrowFromWide(const OLECHAR* text, unsigned length, std::string& out)
     } catch (const std::bad_alloc&) {
         _com_issue_error(E_OUTOFMEMORY);
     }
-    const int narrowLength = WideCharToMultiByte(CP_ACP, 0, text, wideLength, out.data(),
-                                                 static_cast<int>(out.size()), nullptr, nullptr);
+    const int narrowLength =
+        WideCharToMultiByte(CP_ACP, 0, text, wideLength, out.data(), static_cast<int>(out.size()), nullptr, nullptr);
     if (narrowLength == 0) {
         RaiseLastError();
     }

@@ -8,20 +8,19 @@
 
 // A UTF-16 string owned by the caller, freed with SysFreeString.
 class OwnedBstr {
-public:
+  public:
     OwnedBstr() = default;
     explicit OwnedBstr(BSTR text) : text_(text) {}
     OwnedBstr(const OwnedBstr&) = delete;
     OwnedBstr& operator=(const OwnedBstr&) = delete;
     ~OwnedBstr() { SysFreeString(text_); }
     BSTR get() const { return text_; }
-    void reset(BSTR text)
-    {
+    void reset(BSTR text) {
         SysFreeString(text_);
         text_ = text;
     }
 
-private:
+  private:
     BSTR text_ = nullptr;
 };
 

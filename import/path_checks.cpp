@@ -11,8 +11,7 @@ namespace {
 constexpr std::string_view dataSetExtension = ".sas7bdat";
 
 // The root of a full path as GetVolumeInformationA takes it: "C:\".
-std::string VolumeRootOf(const char* fullPath)
-{
+std::string VolumeRootOf(const char* fullPath) {
     if (fullPath[0] != '\0' && fullPath[1] == ':') {
         return std::string(fullPath, 2) + '\\';
     }
@@ -21,18 +20,15 @@ std::string VolumeRootOf(const char* fullPath)
 
 // On a volume that does not store names in Unicode, the name found must fit
 // in place of the path's last component.
-bool FoundNameFits(const char* fullPath, const char* lastComponent, const char* foundName)
-{
-    const std::size_t prefix = lastComponent != nullptr
-                                   ? static_cast<std::size_t>(lastComponent - fullPath)
-                                   : std::strlen(fullPath);
+bool FoundNameFits(const char* fullPath, const char* lastComponent, const char* foundName) {
+    const std::size_t prefix =
+        lastComponent != nullptr ? static_cast<std::size_t>(lastComponent - fullPath) : std::strlen(fullPath);
     return prefix + std::strlen(foundName) < MAX_PATH;
 }
 
 }  // namespace
 
-bool PathExists(const char* path)
-{
+bool PathExists(const char* path) {
     if (std::strlen(path) >= MAX_PATH) {
         return false;
     }
@@ -45,8 +41,7 @@ bool PathExists(const char* path)
     DWORD volumeFlags = 0;
     if (!PathIsUNCA(fullPath)) {
         const std::string root = VolumeRootOf(fullPath);
-        if (!GetVolumeInformationA(root.c_str(), nullptr, 0, nullptr, nullptr, &volumeFlags,
-                                   nullptr, 0)) {
+        if (!GetVolumeInformationA(root.c_str(), nullptr, 0, nullptr, nullptr, &volumeFlags, nullptr, 0)) {
             return false;
         }
     } else {
@@ -64,8 +59,7 @@ bool PathExists(const char* path)
     return true;
 }
 
-bool HasDataSetExtension(const std::string& path)
-{
+bool HasDataSetExtension(const std::string& path) {
     if (path.size() < dataSetExtension.size() + 1) {
         return false;
     }
@@ -74,8 +68,7 @@ bool HasDataSetExtension(const std::string& path)
     return extension == dataSetExtension;
 }
 
-bool SplitDataSetPath(const std::string& path, std::string& directory, std::string& memberName)
-{
+bool SplitDataSetPath(const std::string& path, std::string& directory, std::string& memberName) {
     const char* begin = path.c_str();
     const char* lastBackslash = nullptr;
     for (const char* c = begin; *c != '\0'; c = CharNextA(c)) {

@@ -9,18 +9,17 @@
 #include "mathlink.h"
 #include "veldrin_error.h"
 
-const char* MessageTagOf(int code)
-{
+const char* MessageTagOf(int code) {
     switch (code) {
-    case FileDoesNotExist: return "fileDNE";
-    case UnableToConnect: return "unableToConnect";
-    case UnrecognizedFileType: return "unrecognizedFileType";
-    case UnableToParsePath: return "unableToParsePath";
-    case UnableToOpenSASDS: return "unableToOpenSASDS";
-    case UnableToImportSASDS: return "unableToImportSASDS";
-    case UnableToOpenFile: return "unableToOpenFile";
-    case UnableToAllocMem: return "unableToAllocMem";
-    default: return "unknownError";
+        case FileDoesNotExist: return "fileDNE";
+        case UnableToConnect: return "unableToConnect";
+        case UnrecognizedFileType: return "unrecognizedFileType";
+        case UnableToParsePath: return "unableToParsePath";
+        case UnableToOpenSASDS: return "unableToOpenSASDS";
+        case UnableToImportSASDS: return "unableToImportSASDS";
+        case UnableToOpenFile: return "unableToOpenFile";
+        case UnableToAllocMem: return "unableToAllocMem";
+        default: return "unknownError";
     }
 }
 
@@ -29,8 +28,7 @@ namespace {
 // Escapes character by character, so the trail byte 0x5C of a double-byte
 // character is never taken for a backslash: escaping it would end the
 // literal early in the kernel, which reads the text in the same code page.
-void AppendStringLiteral(std::string& text, const char* detail)
-{
+void AppendStringLiteral(std::string& text, const char* detail) {
     text += '"';
     for (const char* c = detail; *c != '\0';) {
         const char* next = CharNextA(c);
@@ -45,8 +43,7 @@ void AppendStringLiteral(std::string& text, const char* detail)
 
 }  // namespace
 
-std::string FailureRequestText(int code, const char* detail)
-{
+std::string FailureRequestText(int code, const char* detail) {
     std::string text = "Message[Veldrin::";
     text += MessageTagOf(code);
     text += ']';
@@ -56,8 +53,7 @@ std::string FailureRequestText(int code, const char* detail)
     return text;
 }
 
-void ReportFailure(int code, const char* detail)
-{
+void ReportFailure(int code, const char* detail) {
     if (!abortPending) {
         // A report must not fail for want of memory: without room for the
         // detail, the message goes out alone.
@@ -70,8 +66,8 @@ void ReportFailure(int code, const char* detail)
         } catch (const std::bad_alloc&) {
             std::snprintf(plain, sizeof plain, "Message[Veldrin::%s]", MessageTagOf(code));
         }
-        if (MLPutFunction(callLink, "EvaluatePacket", 1) &&
-            MLPutFunction(callLink, "ToExpression", 1) && MLPutString(callLink, request)) {
+        if (MLPutFunction(callLink, "EvaluatePacket", 1) && MLPutFunction(callLink, "ToExpression", 1) &&
+            MLPutString(callLink, request)) {
             MLEndPacket(callLink);
         }
         MLNextPacket(callLink);

@@ -12,8 +12,7 @@ constexpr char connectionStringPrefix[] = "Provider=SAS.LocalProvider.1; Data So
 
 // Positions up to 32767 go in a 16-bit index, as the recordset expects;
 // wider tables are addressed through a 32-bit one so no column is lost.
-void SetColumnIndex(_variant_t& index, long column)
-{
+void SetColumnIndex(_variant_t& index, long column) {
     if (index.vt == VT_I2) {
         index.iVal = static_cast<SHORT>(column);
     } else {
@@ -21,13 +20,11 @@ void SetColumnIndex(_variant_t& index, long column)
     }
 }
 
-void PutMissing()
-{
+void PutMissing() {
     MLPutFunction(callLink, "Missing", 0);
 }
 
-void SendText(const _variant_t& value, std::string& narrow)
-{
+void SendText(const _variant_t& value, std::string& narrow) {
     if (value.vt == VT_NULL || value.vt == VT_EMPTY) {
         PutMissing();
         return;
@@ -49,23 +46,19 @@ void SendText(const _variant_t& value, std::string& narrow)
     MLPutString(callLink, narrow.c_str());
 }
 
-bool ValueIsRead(ADODB::DataTypeEnum type)
-{
+bool ValueIsRead(ADODB::DataTypeEnum type) {
     switch (type) {
-    case ADODB::adInteger:
-    case ADODB::adDouble:
-    case ADODB::adChar:
-    case ADODB::adWChar:
-    case ADODB::adVarChar:
-    case ADODB::adVarWChar:
-        return true;
-    default:
-        return false;
+        case ADODB::adInteger:
+        case ADODB::adDouble:
+        case ADODB::adChar:
+        case ADODB::adWChar:
+        case ADODB::adVarChar:
+        case ADODB::adVarWChar: return true;
+        default: return false;
     }
 }
 
-void SendValue(ADODB::FieldsPtr& fields, const _variant_t& index, std::string& narrow)
-{
+void SendValue(ADODB::FieldsPtr& fields, const _variant_t& index, std::string& narrow) {
     const ADODB::DataTypeEnum type = fields->GetItem(index)->GetType();
     if (!ValueIsRead(type)) {
         PutMissing();
@@ -73,28 +66,25 @@ void SendValue(ADODB::FieldsPtr& fields, const _variant_t& index, std::string& n
     }
     const _variant_t value = fields->GetItem(index)->GetValue();
     switch (type) {
-    case ADODB::adInteger:
-        if (value.vt == VT_NULL) {
-            PutMissing();
-        } else {
-            MLPutDouble(callLink, static_cast<double>(value.lVal));
-        }
-        break;
-    case ADODB::adDouble:
-        if (value.vt == VT_NULL) {
-            PutMissing();
-        } else {
-            MLPutDouble(callLink, value.dblVal);
-        }
-        break;
-    default:
-        SendText(value, narrow);
-        break;
+        case ADODB::adInteger:
+            if (value.vt == VT_NULL) {
+                PutMissing();
+            } else {
+                MLPutDouble(callLink, static_cast<double>(value.lVal));
+            }
+            break;
+        case ADODB::adDouble:
+            if (value.vt == VT_NULL) {
+                PutMissing();
+            } else {
+                MLPutDouble(callLink, value.dblVal);
+            }
+            break;
+        default: SendText(value, narrow); break;
     }
 }
 
-void PutListHead(long length)
-{
+void PutListHead(long length) {
     if (!MLPutFunction(callLink, "List", static_cast<int>(length))) {
         throw UnableToImportSASDS;
     }
@@ -102,8 +92,7 @@ void PutListHead(long length)
 
 }  // namespace
 
-std::string DataSourceValue(const std::string& directory)
-{
+std::string DataSourceValue(const std::string& directory) {
     if (directory.find_first_of(";\"'") == std::string::npos) {
         return directory;
     }
@@ -118,37 +107,32 @@ std::string DataSourceValue(const std::string& directory)
     return quoted;
 }
 
-void PrepareTableReading(TableReadingObjects& objects, const std::string& directory)
-{
+void PrepareTableReading(TableReadingObjects& objects, const std::string& directory) {
     objects.recordset.CreateInstance(__uuidof(ADODB::Recordset));
     objects.connection.CreateInstance(__uuidof(ADODB::Connection));
     objects.connectionString = connectionStringPrefix + DataSourceValue(directory);
     objects.connectionStringWide.reset(WideFromNarrow(objects.connectionString));
 }
 
-void OpenConnection(TableReadingObjects& objects)
-{
+void OpenConnection(TableReadingObjects& objects) {
     if (!objects.connection) {
         _com_issue_error(E_POINTER);
     }
-    objects.connection->Open(_bstr_t(objects.connectionStringWide.get()), _bstr_t(OLESTR("")),
-                             _bstr_t(OLESTR("")), 0);
+    objects.connection->Open(_bstr_t(objects.connectionStringWide.get()), _bstr_t(OLESTR("")), _bstr_t(OLESTR("")), 0);
 }
 
-void ConvertMemberName(TableReadingObjects& objects, const std::string& memberName)
-{
+void ConvertMemberName(TableReadingObjects& objects, const std::string& memberName) {
     objects.memberNameWide.reset(WideFromNarrow(memberName));
 }
 
-ReadingOutcome ReadTable(TableReadingObjects& objects, CallAnswer& answer)
-{
+ReadingOutcome ReadTable(TableReadingObjects& objects, CallAnswer& answer) {
     _variant_t source(objects.memberNameWide.get());
     _variant_t activeConnection(static_cast<IDispatch*>(objects.connection.GetInterfacePtr()), true);
     if (!objects.recordset) {
         _com_issue_error(E_POINTER);
     }
-    objects.recordset->Open(source, activeConnection, ADODB::adOpenStatic,
-                            ADODB::adLockBatchOptimistic, ADODB::adCmdTableDirect);
+    objects.recordset->Open(source, activeConnection, ADODB::adOpenStatic, ADODB::adLockBatchOptimistic,
+                            ADODB::adCmdTableDirect);
     source.Clear();
     activeConnection.Clear();
 
@@ -197,8 +181,7 @@ ReadingOutcome ReadTable(TableReadingObjects& objects, CallAnswer& answer)
     return ReadingOutcome::ResultWritten;
 }
 
-void EndTableReading(TableReadingObjects& objects, CallAnswer& answer)
-{
+void EndTableReading(TableReadingObjects& objects, CallAnswer& answer) {
     try {
         objects.connection->Close();
     } catch (const _com_error& error) {

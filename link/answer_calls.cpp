@@ -3,8 +3,7 @@
 #include "dispatch_call_packet.h"
 #include "link_state.h"
 
-int AnswerCalls(MLINK link)
-{
+int AnswerCalls(MLINK link) {
     int result = 0;
     while (!quitRequested && MLError(link) == MLEOK) {
         result = MLNextPacket(link);

@@ -1,6 +1,5 @@
 // The answer loop and the refusal of a front end's role.
-#ifndef VELDRIN_ANSWER_CALLS_H
-#define VELDRIN_ANSWER_CALLS_H
+#pragma once
 
 #include "mathlink.h"
 
@@ -13,5 +12,3 @@ int AnswerCalls(MLINK link);
 // as its parent and issue $ParentLink::notfe, then drops packets up to and
 // including the suspend packet. 1 when the link is sound afterwards.
 int RefuseFrontEndRole(MLINK link);
-
-#endif

@@ -1,6 +1,5 @@
 // The functions this program serves, by definition index.
-#ifndef VELDRIN_DEFINITION_TABLE_H
-#define VELDRIN_DEFINITION_TABLE_H
+#pragma once
 
 #include <cstdint>
 
@@ -19,5 +18,3 @@ struct DefinitionEntry {
 
 extern const DefinitionEntry DefinitionTable[];
 extern const uint32_t DefinitionCount;
-
-#endif

@@ -6,8 +6,7 @@
 namespace {
 
 // Reads the index and the argument list; the entry to run, or nullptr.
-const DefinitionEntry* AcceptCallPacket(MLINK link)
-{
+const DefinitionEntry* AcceptCallPacket(MLINK link) {
     int index = 0;
     if (!MLGetInteger(link, &index)) {
         return nullptr;
@@ -24,8 +23,7 @@ const DefinitionEntry* AcceptCallPacket(MLINK link)
     if (!MLCheckFunction(link, "List", &length)) {
         return nullptr;
     }
-    if (entry.countIsMinimum == 0 ? length != entry.argumentCount
-                                  : length < entry.argumentCount) {
+    if (entry.countIsMinimum == 0 ? length != entry.argumentCount : length < entry.argumentCount) {
         return nullptr;
     }
     return &entry;
@@ -33,8 +31,7 @@ const DefinitionEntry* AcceptCallPacket(MLINK link)
 
 }  // namespace
 
-int DispatchCallPacket(MLINK link)
-{
+int DispatchCallPacket(MLINK link) {
     const DefinitionEntry* entry = AcceptCallPacket(link);
     bool answered = false;
     if (entry != nullptr) {

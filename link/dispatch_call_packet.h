@@ -1,6 +1,5 @@
 // Hands one call packet to the handler its definition index names.
-#ifndef VELDRIN_DISPATCH_CALL_PACKET_H
-#define VELDRIN_DISPATCH_CALL_PACKET_H
+#pragma once
 
 #include "mathlink.h"
 
@@ -8,5 +7,3 @@
 // or holds the wrong arguments, and a handler that fails, are answered
 // $Failed with no message. 1 when the call was answered and the packet closed.
 int DispatchCallPacket(MLINK link);
-
-#endif

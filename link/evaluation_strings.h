@@ -1,10 +1,7 @@
 // The ten texts the kernel evaluates at install time: the usage text of
 // Veldrin and the messages the import operation issues.
-#ifndef VELDRIN_EVALUATION_STRINGS_H
-#define VELDRIN_EVALUATION_STRINGS_H
+#pragma once
 
 // Pieces of at most 64 bytes; an empty reference closes a text and an empty
 // text closes the list.
 extern const char* const EvaluationStrings[];
-
-#endif

@@ -9,8 +9,7 @@ namespace {
 constexpr int evaluationStringCount = 10;
 
 // The first piece of text number index, or nullptr when the list ends before it.
-const char* const* FindEvaluationString(int index)
-{
+const char* const* FindEvaluationString(int index) {
     const char* const* piece = EvaluationStrings;
     for (int skipped = 0; skipped < index; ++skipped) {
         if (*piece == nullptr) {
@@ -26,8 +25,7 @@ const char* const* FindEvaluationString(int index)
 
 }  // namespace
 
-int SendEvaluationString(MLINK link, int index)
-{
+int SendEvaluationString(MLINK link, int index) {
     if (index < 0) {
         return 0;
     }
@@ -49,8 +47,7 @@ int SendEvaluationString(MLINK link, int index)
     return MLError(link) == MLEOK ? 1 : 0;
 }
 
-int InstallDefinitions(MLINK link)
-{
+int InstallDefinitions(MLINK link) {
     if (!MLConnect(link)) {
         return 0;
     }

@@ -1,6 +1,5 @@
 // The program's side of the install exchange.
-#ifndef VELDRIN_INSTALL_DEFINITIONS_H
-#define VELDRIN_INSTALL_DEFINITIONS_H
+#pragma once
 
 #include "mathlink.h"
 
@@ -12,5 +11,3 @@ int InstallDefinitions(MLINK link);
 // 1 when it was sent and the link is sound; 0, with nothing sent, for an
 // index past the list.
 int SendEvaluationString(MLINK link, int index);
-
-#endif

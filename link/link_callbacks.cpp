@@ -3,8 +3,7 @@
 #include "link_state.h"
 #include "winuser.h"
 
-int PumpOneMessage(MLINK, MLYieldParameters)
-{
+int PumpOneMessage(MLINK, MLYieldParameters) {
     MSG message;
     if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);
@@ -13,18 +12,14 @@ int PumpOneMessage(MLINK, MLYieldParameters)
     return quitRequested;
 }
 
-void HandleLinkMessage(MLINK, int code, int)
-{
+void HandleLinkMessage(MLINK, int code, int) {
     switch (code) {
-    case MLTerminateMessage:
-        quitRequested = 1;
-        abortPending = 1;
-        break;
-    case MLInterruptMessage:
-    case MLAbortMessage:
-        abortPending = 1;
-        break;
-    default:
-        break;
+        case MLTerminateMessage:
+            quitRequested = 1;
+            abortPending = 1;
+            break;
+        case MLInterruptMessage:
+        case MLAbortMessage: abortPending = 1; break;
+        default: break;
     }
 }

@@ -1,6 +1,5 @@
 // The two functions the link library calls back while it waits.
-#ifndef VELDRIN_LINK_CALLBACKS_H
-#define VELDRIN_LINK_CALLBACKS_H
+#pragma once
 
 #include "mathlink.h"
 
@@ -11,5 +10,3 @@ int PumpOneMessage(MLINK link, MLYieldParameters parameters);
 // Terminate sets quitRequested and abortPending; interrupt and abort set
 // abortPending; any other code does nothing.
 void HandleLinkMessage(MLINK link, int code, int parameter);
-
-#endif

@@ -1,7 +1,6 @@
 // Process-wide state of the link shell. Plain values, no locks: everything runs
 // on the main thread, and the callbacks run inside the link call that waits.
-#ifndef VELDRIN_LINK_STATE_H
-#define VELDRIN_LINK_STATE_H
+#pragma once
 
 #include "mathlink.h"
 #include "windef.h"
@@ -22,5 +21,3 @@ extern HINSTANCE programInstance;
 // RunLink fills whichever is empty with PumpOneMessage / HandleLinkMessage.
 extern MLYieldFunctionObject yieldFunctionSetting;
 extern MLMessageHandlerObject messageHandlerSetting;
-
-#endif

@@ -4,8 +4,7 @@
  * names and signatures; the library behind it is platform/mathlink (libml32i3).
  * Integer results are nonzero for success unless a comment says otherwise.
  */
-#ifndef VELDRIN_MATHLINK_H
-#define VELDRIN_MATHLINK_H
+#pragma once
 
 #ifdef __cplusplus
 extern "C" {
@@ -140,6 +139,4 @@ long MLLaunchedProcessID(MLINK link);
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

@@ -6,8 +6,7 @@ namespace {
 //        $ParentLink = <the resume packet's link>;
 //        Message[MessageName[$ParentLink, "notfe"], me];
 //        me]
-void PutRefusal(MLINK link)
-{
+void PutRefusal(MLINK link) {
     MLPutFunction(link, "EvaluatePacket", 1);
     MLPutFunction(link, "Module", 2);
     MLPutFunction(link, "List", 1);
@@ -29,8 +28,7 @@ void PutRefusal(MLINK link)
 
 }  // namespace
 
-int RefuseFrontEndRole(MLINK link)
-{
+int RefuseFrontEndRole(MLINK link) {
     PutRefusal(link);
     for (;;) {
         const int type = MLNextPacket(link);

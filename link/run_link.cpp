@@ -11,8 +11,7 @@ namespace {
 MLENV environment = nullptr;
 
 // Install, then serve until serving ends; refused resume requests go on serving.
-void ServeLink(MLINK link)
-{
+void ServeLink(MLINK link) {
     if (!InstallDefinitions(link)) {
         return;
     }
@@ -25,8 +24,7 @@ void ServeLink(MLINK link)
 
 }  // namespace
 
-int RunLink(char** argumentsBegin, char** argumentsEnd)
-{
+int RunLink(char** argumentsBegin, char** argumentsEnd) {
     if (environment == nullptr) {
         environment = MLInitialize(nullptr);
         if (environment == nullptr) {

@@ -33,8 +33,7 @@ HWND CreateStatusWindow(HINSTANCE instance) {
     windowClass.cbClsExtra = 0;
     windowClass.cbWndExtra = 0;
     windowClass.hInstance = instance;
-    windowClass.hIcon = linkLibrary ? LoadIconA(linkLibrary, "MLIcon")
-                                    : LoadIconA(nullptr, IDI_APPLICATION);
+    windowClass.hIcon = linkLibrary ? LoadIconA(linkLibrary, "MLIcon") : LoadIconA(nullptr, IDI_APPLICATION);
     windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     windowClass.lpszMenuName = nullptr;
@@ -42,9 +41,9 @@ HWND CreateStatusWindow(HINSTANCE instance) {
     // A failed registration shows as a window that cannot be created.
     RegisterClassA(&windowClass);
 
-    statusWindow = CreateWindowExA(0, statusWindowClass, title.c_str(),
-                                   WS_OVERLAPPEDWINDOW | WS_MINIMIZE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+    statusWindow =
+        CreateWindowExA(0, statusWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_MINIMIZE, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
     if (statusWindow == nullptr) {
         return nullptr;
     }
@@ -62,7 +61,6 @@ LRESULT CALLBACK StatusWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         case WM_QUERYOPEN:
             // Stays minimised.
             return 0;
-        default:
-            return DefWindowProcA(window, message, wParam, lParam);
+        default: return DefWindowProcA(window, message, wParam, lParam);
     }
 }

@@ -1,7 +1,6 @@
 // The program's only window: minimised, titled with the program's name, never restored;
 // closing it asks the program to quit.
-#ifndef VELDRIN_STATUS_WINDOW_H
-#define VELDRIN_STATUS_WINDOW_H
+#pragma once
 
 #include <string_view>
 
@@ -15,5 +14,3 @@ LRESULT CALLBACK StatusWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 
 // The program's name in its file name: after the last backslash, before the last dot.
 std::string_view ProgramBaseName(std::string_view fileName);
-
-#endif

@@ -16,8 +16,7 @@ constexpr int titleNameEnd = titleSize - 3;
 
 }  // namespace
 
-int AddLinkNameToTitle(HWND window, MLINK link)
-{
+int AddLinkNameToTitle(HWND window, MLINK link) {
     char title[titleSize] = {};
     int length = GetWindowTextA(window, title, titleReadLimit);
     if (length < 0) {

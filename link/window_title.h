@@ -1,6 +1,5 @@
 // The status window's title names the link it serves.
-#ifndef VELDRIN_WINDOW_TITLE_H
-#define VELDRIN_WINDOW_TITLE_H
+#pragma once
 
 #include "mathlink.h"
 #include "windef.h"
@@ -8,5 +7,3 @@
 // Appends "(" name ")" to the window's title, within 63 characters, the name
 // cut as needed. 0 when there was no storage for a copy of the name.
 int AddLinkNameToTitle(HWND window, MLINK link);
-
-#endif

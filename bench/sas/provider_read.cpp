@@ -14,8 +14,7 @@ using namespace ADODB;
 namespace {
 
 // Z:\ is the host's root, so a host path becomes a Windows one by its slashes.
-std::string WindowsPathOf(const std::string& hostPath)
-{
+std::string WindowsPathOf(const std::string& hostPath) {
     std::string path = "Z:" + hostPath;
     for (char& c : path) {
         if (c == '/') c = '\\';
@@ -23,8 +22,7 @@ std::string WindowsPathOf(const std::string& hostPath)
     return path;
 }
 
-double ReadAll(const std::string& directory, const std::string& member)
-{
+double ReadAll(const std::string& directory, const std::string& member) {
     _ConnectionPtr connection;
     connection.CreateInstance(__uuidof(Connection));
     connection->Open(_bstr_t(("Provider=SAS.LocalProvider.1; Data Source=" + directory).c_str()), "", "", 0);
@@ -43,9 +41,12 @@ double ReadAll(const std::string& directory, const std::string& member)
             index.iVal = static_cast<SHORT>(c);
             const DataTypeEnum type = fields->GetItem(index)->GetType();
             const _variant_t value = fields->GetItem(index)->GetValue();
-            if (value.vt == VT_R8) sum += value.dblVal;
-            else if (value.vt == VT_I4) sum += value.lVal;
-            else if (value.vt == VT_BSTR) sum += SysStringLen(value.bstrVal);
+            if (value.vt == VT_R8)
+                sum += value.dblVal;
+            else if (value.vt == VT_I4)
+                sum += value.lVal;
+            else if (value.vt == VT_BSTR)
+                sum += SysStringLen(value.bstrVal);
             sum += static_cast<int>(type);
         }
         recordset->MoveNext();
@@ -57,8 +58,7 @@ double ReadAll(const std::string& directory, const std::string& member)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fputs("usage: provider_read /host/path/FILE.sas7bdat\n", stderr);
         return 2;

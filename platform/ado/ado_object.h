@@ -11,7 +11,7 @@ namespace ado::detail {
 
 template <typename... Interfaces>
 class AdoObject : public com::ApartmentObject<Interfaces..., ISupportErrorInfo> {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override {
         if (pctinfo == nullptr) return E_POINTER;
         *pctinfo = 0;

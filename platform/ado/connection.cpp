@@ -12,7 +12,9 @@ namespace {
 
 constexpr const char16_t* kSource = u"ADODB.Connection";
 
-std::u16string_view TextOf(BSTR text) { return {text != nullptr ? text : u"", SysStringLen(text)}; }
+std::u16string_view TextOf(BSTR text) {
+    return {text != nullptr ? text : u"", SysStringLen(text)};
+}
 
 }  // namespace
 
@@ -61,7 +63,8 @@ HRESULT ConnectionObject::raw_Open(BSTR ConnectionString, BSTR UserID, BSTR Pass
 
 HRESULT ConnectionObject::raw_Close() {
     return Guarded(__uuidof(ADODB::Connection15), kSource, [&] {
-        if (!open_) Fail(ADODB::adErrObjectClosed, u"Connection.Close: Operation is not allowed when the object is closed.");
+        if (!open_)
+            Fail(ADODB::adErrObjectClosed, u"Connection.Close: Operation is not allowed when the object is closed.");
         // Recordsets on it see the flag and count as closed; the session goes with the last of them.
         open_->open = false;
         open_.reset();

@@ -13,7 +13,7 @@ struct IConnectionState : IUnknown {
     // Null while the connection is closed.
     virtual std::shared_ptr<OpenConnection> Current() = 0;
 
-protected:
+  protected:
     ~IConnectionState() = default;
 };
 
@@ -24,7 +24,7 @@ VELDRIN_UUID(ado::detail::IConnectionState, "6E1B3C2A-5D47-4F0E-9A8B-7C2D1E0F3A5
 namespace ado::detail {
 
 class ConnectionObject final : public AdoObject<ADODB::_Connection, IConnectionState> {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID riid) override;
 
@@ -34,7 +34,7 @@ public:
 
     std::shared_ptr<OpenConnection> Current() override { return open_; }
 
-private:
+  private:
     std::shared_ptr<OpenConnection> open_;
 };
 

@@ -7,10 +7,12 @@ namespace ado::detail {
 
 namespace {
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+bool IsBlank(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
 
 class Parser {
-public:
+  public:
     explicit Parser(std::u16string_view text) : text_(text) {}
 
     ConnectionProperties Parse() {
@@ -29,7 +31,7 @@ public:
         return properties;
     }
 
-private:
+  private:
     bool AtEnd() const { return at_ >= text_.size(); }
     char16_t Peek() const { return text_[at_]; }
     void SkipBlanks() {
@@ -112,6 +114,8 @@ private:
 
 }  // namespace
 
-ConnectionProperties ParseConnectionString(std::u16string_view text) { return Parser(text).Parse(); }
+ConnectionProperties ParseConnectionString(std::u16string_view text) {
+    return Parser(text).Parse();
+}
 
 }  // namespace ado::detail

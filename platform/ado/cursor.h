@@ -17,7 +17,7 @@ struct OpenConnection {
 
 // The rows of one open table: the Recordset moves it, Fields and Field read it.
 class Cursor {
-public:
+  public:
     Cursor(std::shared_ptr<OpenConnection> connection, std::unique_ptr<Table> table)
         : connection_(std::move(connection)), table_(std::move(table)) {}
 
@@ -30,7 +30,7 @@ public:
     Table& table() { return *table_; }
     bool atEnd = false;
 
-private:
+  private:
     std::shared_ptr<OpenConnection> connection_;
     std::unique_ptr<Table> table_;
 };

@@ -33,7 +33,8 @@ struct AdoError {
 
 template <typename T>
 void RequireOut(T* out, const char16_t* member) {
-    if (out == nullptr) [[unlikely]] FailNoPlaceForResult(member);
+    if (out == nullptr) [[unlikely]]
+        FailNoPlaceForResult(member);
 }
 
 // Set the thread's error information and give back hr.

@@ -23,7 +23,8 @@ HRESULT FieldObject::InterfaceSupportsErrorInfo(REFIID riid) {
 }
 
 const ColumnInfo& FieldObject::Column(const char16_t* member) {
-    if (!cursor_->Open()) [[unlikely]] FailClosed(member);
+    if (!cursor_->Open()) [[unlikely]]
+        FailClosed(member);
     return cursor_->table().Column(column_);
 }
 

@@ -1,6 +1,6 @@
 // The columns of an open recordset, by position or by name.
-#include "errors.h"
 #include "fields.h"
+#include "errors.h"
 
 namespace ado::detail {
 
@@ -45,7 +45,8 @@ HRESULT FieldsObject::InterfaceSupportsErrorInfo(REFIID riid) {
 }
 
 void FieldsObject::RequireOpen(const char16_t* member) const {
-    if (!cursor_->Open()) [[unlikely]] FailClosed(member);
+    if (!cursor_->Open()) [[unlikely]]
+        FailClosed(member);
 }
 
 HRESULT FieldsObject::get_Count(long* c) {

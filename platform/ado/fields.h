@@ -10,7 +10,7 @@
 namespace ado::detail {
 
 class FieldObject final : public AdoObject<ADODB::Field> {
-public:
+  public:
     FieldObject(std::shared_ptr<Cursor> cursor, std::size_t column) : cursor_(std::move(cursor)), column_(column) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
@@ -20,7 +20,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_Type(ADODB::DataTypeEnum* pDataType) override;
     HRESULT STDMETHODCALLTYPE get_Value(VARIANT* pvar) override;
 
-private:
+  private:
     const ColumnInfo& Column(const char16_t* member);
 
     std::shared_ptr<Cursor> cursor_;
@@ -30,7 +30,7 @@ private:
 // Holds one Field per column, made once, handed out with a reference added:
 // a lookup by position costs no allocation.
 class FieldsObject final : public AdoObject<ADODB::Fields> {
-public:
+  public:
     explicit FieldsObject(std::shared_ptr<Cursor> cursor);
     ~FieldsObject() override;
 
@@ -40,7 +40,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_Count(long* c) override;
     HRESULT STDMETHODCALLTYPE get_Item(VARIANT Index, ADODB::Field** ppvObject) override;
 
-private:
+  private:
     void RequireOpen(const char16_t* member) const;
     std::size_t PositionOf(const VARIANT& index) const;
     std::size_t PositionNamed(BSTR name) const;

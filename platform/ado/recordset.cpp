@@ -13,8 +13,8 @@ namespace ado::detail {
 namespace {
 
 constexpr const char16_t* kSource = u"ADODB.Recordset";
-constexpr long kCommandTypeBits = ADODB::adCmdText | ADODB::adCmdTable | ADODB::adCmdStoredProc |
-                                  ADODB::adCmdUnknown | ADODB::adCmdFile | ADODB::adCmdTableDirect;
+constexpr long kCommandTypeBits = ADODB::adCmdText | ADODB::adCmdTable | ADODB::adCmdStoredProc | ADODB::adCmdUnknown |
+                                  ADODB::adCmdFile | ADODB::adCmdTableDirect;
 
 std::u16string Number(long long value) {
     const std::string digits = std::to_string(value);
@@ -41,7 +41,9 @@ std::shared_ptr<OpenConnection> ConnectionOf(const VARIANT& active) {
 
 }  // namespace
 
-RecordsetObject::~RecordsetObject() { Drop(); }
+RecordsetObject::~RecordsetObject() {
+    Drop();
+}
 
 void RecordsetObject::Drop() {
     if (fields_ != nullptr) std::exchange(fields_, nullptr)->Release();
@@ -71,15 +73,17 @@ void RecordsetObject::RequireOpen(const char16_t* member) {
     FailClosed(member);
 }
 
-HRESULT RecordsetObject::raw_Open(VARIANT Source, VARIANT ActiveConnection, ADODB::CursorTypeEnum,
-                                  ADODB::LockTypeEnum, long Options) {
+HRESULT RecordsetObject::raw_Open(VARIANT Source, VARIANT ActiveConnection, ADODB::CursorTypeEnum, ADODB::LockTypeEnum,
+                                  long Options) {
     // Every cursor and lock type reads the same here: forward, from a table that does not change.
     return Guarded(__uuidof(ADODB::Recordset15), kSource, [&] {
-        if (IsOpen()) Fail(ADODB::adErrObjectOpen, u"Recordset.Open: Operation is not allowed when the object is open.");
+        if (IsOpen())
+            Fail(ADODB::adErrObjectOpen, u"Recordset.Open: Operation is not allowed when the object is open.");
         Drop();
         if (Source.vt != VT_BSTR)
-            Fail(ADODB::adErrInvalidArgument,
-                 u"Recordset.Open: Source must be a table name (VT_BSTR), not variant type " + Number(Source.vt) + u".");
+            Fail(
+                ADODB::adErrInvalidArgument,
+                u"Recordset.Open: Source must be a table name (VT_BSTR), not variant type " + Number(Source.vt) + u".");
         const long commandType = Options == ADODB::adCmdUnspecified ? 0 : Options & kCommandTypeBits;
         if (!(commandType & ADODB::adCmdTableDirect) && commandType != ADODB::adCmdTable)
             Fail(ADODB::adErrFeatureNotAvailable,

@@ -10,7 +10,7 @@
 namespace ado::detail {
 
 class RecordsetObject final : public AdoObject<ADODB::_Recordset> {
-public:
+  public:
     ~RecordsetObject() override;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
@@ -25,7 +25,7 @@ public:
     HRESULT STDMETHODCALLTYPE raw_Close() override;
     HRESULT STDMETHODCALLTYPE get_State(long* plObjState) override;
 
-private:
+  private:
     bool IsOpen() const { return cursor_ && cursor_->Open(); }
     void RequireOpen(const char16_t* member);
     void Drop();

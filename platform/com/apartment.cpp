@@ -12,7 +12,9 @@ struct ThreadApartment {
 
 thread_local ThreadApartment apartment;
 
-constexpr DWORD ModelOf(DWORD coInit) { return coInit & COINIT_APARTMENTTHREADED; }
+constexpr DWORD ModelOf(DWORD coInit) {
+    return coInit & COINIT_APARTMENTTHREADED;
+}
 
 }  // namespace
 
@@ -28,11 +30,15 @@ HRESULT CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit) {
     return S_OK;
 }
 
-HRESULT CoInitialize(LPVOID pvReserved) { return CoInitializeEx(pvReserved, COINIT_APARTMENTTHREADED); }
+HRESULT CoInitialize(LPVOID pvReserved) {
+    return CoInitializeEx(pvReserved, COINIT_APARTMENTTHREADED);
+}
 
 void CoUninitialize() {
     if (apartment.initCount == 0) return;
     if (--apartment.initCount == 0) SetErrorInfo(0, nullptr);  // leaving COM drops the thread's error
 }
 
-bool com::ThreadInApartment() { return apartment.initCount > 0; }
+bool com::ThreadInApartment() {
+    return apartment.initCount > 0;
+}

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "live_counts.h"
-#include "string_blocks.h"
 #include "oleauto.h"
+#include "string_blocks.h"
 
 namespace {
 
@@ -14,10 +14,14 @@ namespace {
 constexpr std::size_t kHeader = 8;
 constexpr std::size_t kMaxBytes = std::numeric_limits<uint32_t>::max() - kHeader - sizeof(OLECHAR);
 
-char* BlockOf(BSTR text) { return reinterpret_cast<char*>(text) - kHeader; }
+char* BlockOf(BSTR text) {
+    return reinterpret_cast<char*>(text) - kHeader;
+}
 
 // One extra byte so an odd byte length still ends in a whole NUL character.
-std::size_t BlockSize(std::size_t bytes) { return kHeader + bytes + sizeof(OLECHAR) + 1; }
+std::size_t BlockSize(std::size_t bytes) {
+    return kHeader + bytes + sizeof(OLECHAR) + 1;
+}
 
 uint32_t ByteLength(BSTR text) {
     uint32_t length;
@@ -56,7 +60,9 @@ BSTR SysAllocString(const OLECHAR* psz) {
     return SysAllocStringLen(psz, static_cast<UINT>(length));
 }
 
-BSTR SysAllocStringByteLen(LPCSTR psz, UINT len) { return AllocateBytes(psz, len); }
+BSTR SysAllocStringByteLen(LPCSTR psz, UINT len) {
+    return AllocateBytes(psz, len);
+}
 
 void SysFreeString(BSTR bstrString) {
     if (bstrString == nullptr) return;
@@ -69,4 +75,6 @@ UINT SysStringByteLen(BSTR bstr) {
     return ByteLength(bstr);
 }
 
-UINT SysStringLen(BSTR pbstr) { return SysStringByteLen(pbstr) / sizeof(OLECHAR); }
+UINT SysStringLen(BSTR pbstr) {
+    return SysStringByteLen(pbstr) / sizeof(OLECHAR);
+}

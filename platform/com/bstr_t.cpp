@@ -6,7 +6,7 @@
 #include "comutil.h"
 
 class _bstr_t::Data_t {
-public:
+  public:
     explicit Data_t(BSTR wide) noexcept : wide_(wide) {}
     ~Data_t() {
         SysFreeString(wide_);
@@ -30,7 +30,7 @@ public:
         return narrow_;
     }
 
-private:
+  private:
     std::atomic<unsigned long> references_{1};
     BSTR wide_;
     mutable char* narrow_ = nullptr;
@@ -80,7 +80,9 @@ _bstr_t::_bstr_t(BSTR bstr, bool fCopy) {
         Attach(bstr);
 }
 
-_bstr_t::~_bstr_t() { _Free(); }
+_bstr_t::~_bstr_t() {
+    _Free();
+}
 
 void _bstr_t::_Free() noexcept {
     if (m_Data != nullptr) m_Data->Release();
@@ -102,9 +104,15 @@ _bstr_t& _bstr_t::operator=(_bstr_t&& other) noexcept {
     return *this;
 }
 
-_bstr_t& _bstr_t::operator=(const char* s) { return *this = _bstr_t(s); }
-_bstr_t& _bstr_t::operator=(const OLECHAR* s) { return *this = _bstr_t(s); }
-_bstr_t& _bstr_t::operator=(const _variant_t& var) { return *this = _bstr_t(var); }
+_bstr_t& _bstr_t::operator=(const char* s) {
+    return *this = _bstr_t(s);
+}
+_bstr_t& _bstr_t::operator=(const OLECHAR* s) {
+    return *this = _bstr_t(s);
+}
+_bstr_t& _bstr_t::operator=(const _variant_t& var) {
+    return *this = _bstr_t(var);
+}
 
 _bstr_t operator+(const _bstr_t& a, const _bstr_t& b) {
     const UINT left = a.length(), right = b.length();
@@ -115,14 +123,26 @@ _bstr_t operator+(const _bstr_t& a, const _bstr_t& b) {
     return _bstr_t(joined, false);
 }
 
-_bstr_t& _bstr_t::operator+=(const _bstr_t& s) { return *this = *this + s; }
+_bstr_t& _bstr_t::operator+=(const _bstr_t& s) {
+    return *this = *this + s;
+}
 
-_bstr_t::operator const OLECHAR*() const noexcept { return m_Data != nullptr ? m_Data->wide() : nullptr; }
-_bstr_t::operator OLECHAR*() const noexcept { return m_Data != nullptr ? m_Data->wide() : nullptr; }
-_bstr_t::operator const char*() const { return m_Data != nullptr ? m_Data->Narrow() : nullptr; }
-_bstr_t::operator char*() const { return const_cast<char*>(m_Data != nullptr ? m_Data->Narrow() : nullptr); }
+_bstr_t::operator const OLECHAR*() const noexcept {
+    return m_Data != nullptr ? m_Data->wide() : nullptr;
+}
+_bstr_t::operator OLECHAR*() const noexcept {
+    return m_Data != nullptr ? m_Data->wide() : nullptr;
+}
+_bstr_t::operator const char*() const {
+    return m_Data != nullptr ? m_Data->Narrow() : nullptr;
+}
+_bstr_t::operator char*() const {
+    return const_cast<char*>(m_Data != nullptr ? m_Data->Narrow() : nullptr);
+}
 
-bool _bstr_t::operator!() const noexcept { return m_Data == nullptr || m_Data->wide() == nullptr; }
+bool _bstr_t::operator!() const noexcept {
+    return m_Data == nullptr || m_Data->wide() == nullptr;
+}
 
 bool _bstr_t::operator==(const _bstr_t& other) const noexcept {
     const UINT length = this->length();
@@ -134,14 +154,18 @@ bool _bstr_t::operator==(const _bstr_t& other) const noexcept {
     return true;
 }
 
-unsigned int _bstr_t::length() const noexcept { return m_Data != nullptr ? SysStringLen(m_Data->wide()) : 0; }
+unsigned int _bstr_t::length() const noexcept {
+    return m_Data != nullptr ? SysStringLen(m_Data->wide()) : 0;
+}
 
 BSTR _bstr_t::copy(bool fCopy) const {
     if (m_Data == nullptr || m_Data->wide() == nullptr) return nullptr;
     return fCopy ? CopyOf(m_Data->wide(), length()) : m_Data->wide();
 }
 
-void _bstr_t::Assign(BSTR s) { *this = _bstr_t(s, true); }
+void _bstr_t::Assign(BSTR s) {
+    *this = _bstr_t(s, true);
+}
 
 void _bstr_t::Attach(BSTR s) {
     _Free();
@@ -156,8 +180,8 @@ void _bstr_t::Attach(BSTR s) {
 BSTR _bstr_t::Detach() noexcept {
     if (m_Data == nullptr) return nullptr;
     // A string shared with other _bstr_t objects stays theirs; the caller gets a copy.
-    BSTR taken = m_Data->Shared() ? SysAllocStringLen(m_Data->wide(), length())
-                                  : std::exchange(m_Data->Wide(), nullptr);
+    BSTR taken =
+        m_Data->Shared() ? SysAllocStringLen(m_Data->wide(), length()) : std::exchange(m_Data->Wide(), nullptr);
     _Free();
     return taken;
 }

@@ -57,4 +57,6 @@ HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContex
     return create(riid, ppv);
 }
 
-HRESULT OleRun(LPUNKNOWN pUnknown) { return pUnknown != nullptr ? S_OK : E_INVALIDARG; }
+HRESULT OleRun(LPUNKNOWN pUnknown) {
+    return pUnknown != nullptr ? S_OK : E_INVALIDARG;
+}

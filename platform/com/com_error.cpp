@@ -3,8 +3,7 @@
 
 #include "comdef.h"
 
-_com_error::_com_error(HRESULT hr, IErrorInfo* perrinfo, bool fAddRef) noexcept
-    : m_hresult(hr), m_perrinfo(perrinfo) {
+_com_error::_com_error(HRESULT hr, IErrorInfo* perrinfo, bool fAddRef) noexcept : m_hresult(hr), m_perrinfo(perrinfo) {
     if (fAddRef && m_perrinfo != nullptr) m_perrinfo->AddRef();
 }
 
@@ -55,13 +54,14 @@ const char* _com_error::ErrorMessage() const noexcept {
     return m_szMsg;
 }
 
-void _com_issue_error(HRESULT hr) { throw _com_error(hr); }
+void _com_issue_error(HRESULT hr) {
+    throw _com_error(hr);
+}
 
 void _com_issue_errorex(HRESULT hr, IUnknown* punk, REFIID riid) {
     IErrorInfo* info = nullptr;
     ISupportErrorInfo* support = nullptr;
-    if (punk != nullptr &&
-        SUCCEEDED(punk->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)))) {
+    if (punk != nullptr && SUCCEEDED(punk->QueryInterface(IID_ISupportErrorInfo, reinterpret_cast<void**>(&support)))) {
         if (support->InterfaceSupportsErrorInfo(riid) == S_OK && GetErrorInfo(0, &info) != S_OK) info = nullptr;
         support->Release();
     }

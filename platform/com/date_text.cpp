@@ -58,9 +58,9 @@ std::optional<std::string> DateText(DATE value, DWORD flags) {
         length = std::snprintf(buffer, sizeof buffer, "%02u/%02u/%04ld", date.month, date.day, date.year);
     }
     if (showTime) {
-        length += std::snprintf(buffer + length, sizeof buffer - static_cast<std::size_t>(length),
-                                "%s%02ld:%02ld:%02ld", showDate ? " " : "", seconds / 3600,
-                                seconds / 60 % 60, seconds % 60);
+        length +=
+            std::snprintf(buffer + length, sizeof buffer - static_cast<std::size_t>(length), "%s%02ld:%02ld:%02ld",
+                          showDate ? " " : "", seconds / 3600, seconds / 60 % 60, seconds % 60);
     }
     return std::string(buffer, static_cast<std::size_t>(length));
 }

@@ -8,7 +8,7 @@
 namespace {
 
 class ErrorInfo final : public com::Object<IErrorInfo, ICreateErrorInfo> {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
         if (ppv == nullptr) return E_POINTER;
         if (riid == IID_IUnknown || riid == IID_IErrorInfo) return Give(static_cast<IErrorInfo*>(this), ppv);
@@ -43,7 +43,7 @@ public:
         return S_OK;
     }
 
-private:
+  private:
     static HRESULT Copy(const std::u16string& text, BSTR* out) {
         if (out == nullptr) return E_INVALIDARG;
         *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
@@ -66,7 +66,7 @@ private:
 // Holds a reference to the thread's error object; a thread that ends with
 // one still set drops it.
 class ThreadError {
-public:
+  public:
     ~ThreadError() { Replace(nullptr); }
     void Replace(IErrorInfo* next) {
         if (next != nullptr) next->AddRef();
@@ -80,7 +80,7 @@ public:
         return taken;
     }
 
-private:
+  private:
     IErrorInfo* current_ = nullptr;
 };
 

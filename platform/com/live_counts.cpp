@@ -27,7 +27,7 @@ StringCounts& Strings() {
 }
 
 class ThreadStringCount {
-public:
+  public:
     ThreadStringCount() {
         StringCounts& counts = Strings();
         std::lock_guard lock(counts.mutex);
@@ -42,7 +42,7 @@ public:
     // Only this thread writes its count, so a plain load and store suffice.
     void Add(long n) { live_.store(live_.load(std::memory_order_relaxed) + n, std::memory_order_relaxed); }
 
-private:
+  private:
     std::atomic<long> live_{0};
 };
 
@@ -52,7 +52,9 @@ ThreadStringCount& ThisThreadsStrings() {
 }
 }  // namespace
 
-long com::LiveObjectCount() { return liveObjects.load(); }
+long com::LiveObjectCount() {
+    return liveObjects.load();
+}
 long com::LiveStringCount() {
     StringCounts& counts = Strings();
     std::lock_guard lock(counts.mutex);
@@ -60,10 +62,16 @@ long com::LiveStringCount() {
     for (const std::atomic<long>* count : counts.threads) total += count->load(std::memory_order_relaxed);
     return total;
 }
-void com::FailStringAllocationsAfter(long allowed) { allocationsAllowed.store(allowed); }
+void com::FailStringAllocationsAfter(long allowed) {
+    allocationsAllowed.store(allowed);
+}
 
-void com::detail::ObjectCreated() { ++liveObjects; }
-void com::detail::ObjectDestroyed() { --liveObjects; }
+void com::detail::ObjectCreated() {
+    ++liveObjects;
+}
+void com::detail::ObjectDestroyed() {
+    --liveObjects;
+}
 
 bool com::detail::StringAllocationAllowed() {
     long allowed = allocationsAllowed.load();
@@ -73,5 +81,9 @@ bool com::detail::StringAllocationAllowed() {
     }
     return true;
 }
-void com::detail::StringAllocated() { ThisThreadsStrings().Add(1); }
-void com::detail::StringFreed() { ThisThreadsStrings().Add(-1); }
+void com::detail::StringAllocated() {
+    ThisThreadsStrings().Add(1);
+}
+void com::detail::StringFreed() {
+    ThisThreadsStrings().Add(-1);
+}

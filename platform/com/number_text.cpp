@@ -2,8 +2,8 @@
 #include "number_text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 
 namespace com::detail {
 
@@ -20,8 +20,8 @@ std::string UnsignedText(std::uint64_t value) {
 std::string RealText(double value, int significantDigits) {
     if (value == 0) return "0";
     char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
-                                   significantDigits).ptr;
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, significantDigits).ptr;
     std::string text(buffer, end);
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;

@@ -61,7 +61,8 @@ bool CacheWanted() {
 }
 
 bool CacheOpen() {
-    if (cache.state == State::Open) [[likely]] return true;
+    if (cache.state == State::Open) [[likely]]
+        return true;
     return cache.state == State::Unknown && OpenOnFirstUse();
 }
 

@@ -130,7 +130,9 @@ _variant_t& _variant_t::operator=(const VARIANT& varSrc) {
     return *this;
 }
 
-_variant_t& _variant_t::operator=(const _variant_t& varSrc) { return *this = static_cast<const VARIANT&>(varSrc); }
+_variant_t& _variant_t::operator=(const _variant_t& varSrc) {
+    return *this = static_cast<const VARIANT&>(varSrc);
+}
 
 _variant_t& _variant_t::operator=(_variant_t&& varSrc) noexcept {
     if (this != &varSrc) {
@@ -141,7 +143,9 @@ _variant_t& _variant_t::operator=(_variant_t&& varSrc) noexcept {
     return *this;
 }
 
-void _variant_t::Clear() { Check(::VariantClear(this)); }
+void _variant_t::Clear() {
+    Check(::VariantClear(this));
+}
 
 void _variant_t::ChangeType(VARTYPE vartype, const _variant_t* pSrc) {
     if (pSrc == nullptr) pSrc = this;

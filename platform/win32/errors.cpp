@@ -5,5 +5,9 @@ namespace {
 thread_local DWORD lastError = ERROR_SUCCESS;
 }
 
-extern "C" DWORD GetLastError(void) { return lastError; }
-extern "C" void SetLastError(DWORD code) { lastError = code; }
+extern "C" DWORD GetLastError(void) {
+    return lastError;
+}
+extern "C" void SetLastError(DWORD code) {
+    lastError = code;
+}

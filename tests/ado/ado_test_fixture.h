@@ -12,7 +12,7 @@
 #include "msado15.h"
 
 class AdoTest : public testing::Test {
-protected:
+  protected:
     static constexpr const char16_t* kConnection = u"Provider=SAS.LocalProvider.1; Data Source=C:\\data";
 
     void SetUp() override {
@@ -48,7 +48,7 @@ protected:
 
     testsupport::MemoryDataSource source_;
 
-private:
+  private:
     std::optional<testsupport::ScopedMemoryProvider> provider_;
     long objects_ = 0, strings_ = 0;
 };
@@ -66,4 +66,6 @@ std::pair<HRESULT, std::u16string> FailureOf(Call&& call) {
     return {S_OK, u""};
 }
 
-constexpr HRESULT AdoError(ADODB::ErrorValueEnum code) { return static_cast<HRESULT>(0x800A0000UL | code); }
+constexpr HRESULT AdoError(ADODB::ErrorValueEnum code) {
+    return static_cast<HRESULT>(0x800A0000UL | code);
+}

@@ -9,7 +9,9 @@ struct ParseCase {
     std::u16string dataSource;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConnectionString : public AdoTest, public testing::WithParamInterface<ParseCase> {};
 
@@ -27,10 +29,12 @@ INSTANTIATE_TEST_SUITE_P(
     OleDbRules, ConnectionString,
     testing::Values(
         ParseCase{"Plain", u"Provider=SAS.LocalProvider.1; Data Source=C:\\data", u"C:\\data"},
-        ParseCase{"BlanksAroundDropped", u"  Provider = SAS.LocalProvider.1 ;  Data Source =  C:\\my data  ", u"C:\\my data"},
+        ParseCase{"BlanksAroundDropped", u"  Provider = SAS.LocalProvider.1 ;  Data Source =  C:\\my data  ",
+                  u"C:\\my data"},
         ParseCase{"KeysIgnoreCase", u"PROVIDER=sas.localprovider.1;DATA SOURCE=C:\\d", u"C:\\d"},
         ParseCase{"SemicolonInDoubleQuotes", u"Provider=SAS.LocalProvider.1; Data Source=\"C:\\a;b\"", u"C:\\a;b"},
-        ParseCase{"DoubledDoubleQuote", u"Provider=SAS.LocalProvider.1; Data Source=\"C:\\say \"\"hi\"\"\"", u"C:\\say \"hi\""},
+        ParseCase{"DoubledDoubleQuote", u"Provider=SAS.LocalProvider.1; Data Source=\"C:\\say \"\"hi\"\"\"",
+                  u"C:\\say \"hi\""},
         ParseCase{"SingleQuotes", u"Provider=SAS.LocalProvider.1; Data Source='C:\\it''s;here'", u"C:\\it's;here"},
         ParseCase{"OtherQuoteInsideQuotes", u"Provider=SAS.LocalProvider.1; Data Source=\"C:\\it's\"", u"C:\\it's"},
         ParseCase{"BlanksInsideQuotesKept", u"Provider=SAS.LocalProvider.1; Data Source=\" C:\\x \" ", u" C:\\x "},
@@ -44,15 +48,17 @@ TEST_F(AdoTest, MalformedStringsFailAndSayWhere) {
         const char16_t* connectionString;
         const char16_t* says;
     };
-    for (const Case c : {Case{u"Provider=SAS.LocalProvider.1; Data Source=\"C:\\open", u"without its closing quote at character 43"},
-                         Case{u"Provider=SAS.LocalProvider.1; Data Source=\"C:\\a\"b", u"text after a closing quote"},
-                         Case{u"Provider=SAS.LocalProvider.1; Data Source", u"a key without '=' at character 31"},
-                         Case{u"=x; Provider=SAS.LocalProvider.1", u"an empty key"}}) {
+    for (const Case c :
+         {Case{u"Provider=SAS.LocalProvider.1; Data Source=\"C:\\open", u"without its closing quote at character 43"},
+          Case{u"Provider=SAS.LocalProvider.1; Data Source=\"C:\\a\"b", u"text after a closing quote"},
+          Case{u"Provider=SAS.LocalProvider.1; Data Source", u"a key without '=' at character 31"},
+          Case{u"=x; Provider=SAS.LocalProvider.1", u"an empty key"}}) {
         ADODB::_ConnectionPtr connection;
         ASSERT_EQ(connection.CreateInstance(__uuidof(ADODB::Connection)), S_OK);
         auto [hr, description] = FailureOf([&] { connection->Open(c.connectionString, _bstr_t(), _bstr_t(), 0); });
         EXPECT_EQ(hr, AdoError(ADODB::adErrInvalidArgument));
-        EXPECT_NE(description.find(c.says), std::u16string::npos) << std::string(description.begin(), description.end());
+        EXPECT_NE(description.find(c.says), std::u16string::npos)
+            << std::string(description.begin(), description.end());
         EXPECT_EQ(connection->GetState(), ADODB::adStateClosed);
     }
     EXPECT_TRUE(source_.log.connections.empty());

@@ -9,7 +9,7 @@ namespace {
 using testsupport::MemoryValue;
 
 class Recordset : public AdoTest {
-protected:
+  protected:
     void SetUp() override {
         AdoTest::SetUp();
         testsupport::MemoryTable& cars = source_.tables[u"cars"];
@@ -59,9 +59,8 @@ TEST_F(Recordset, WalksTheTableToItsEnd) {
         rows.push_back(Row(fields));
         recordset->MoveNext();
     }
-    EXPECT_EQ(rows, (std::vector<std::vector<std::u16string>>{{u"Audi", u"21.5", u"4"},
-                                                              {u"<empty>", u"<null>", u"6"},
-                                                              {u"VW  ", u"-0.25", u"<null>"}}));
+    EXPECT_EQ(rows, (std::vector<std::vector<std::u16string>>{
+                        {u"Audi", u"21.5", u"4"}, {u"<empty>", u"<null>", u"6"}, {u"VW  ", u"-0.25", u"<null>"}}));
     EXPECT_EQ(source_.log.openedTables, std::vector<std::u16string>{u"cars"});
     recordset->Close();
     connection->Close();
@@ -97,8 +96,8 @@ TEST_F(Recordset, RecordCountComesFromTheTableAndNeverWraps) {
         std::optional<std::int64_t> stated;
         std::optional<LONG> reported;  // none: an error
     };
-    for (const Case c : {Case{1, 1}, Case{-1, -1}, Case{-7, -1}, Case{2147483647, 2147483647},
-                         Case{2147483648LL, std::nullopt}}) {
+    for (const Case c :
+         {Case{1, 1}, Case{-1, -1}, Case{-7, -1}, Case{2147483647, 2147483647}, Case{2147483648LL, std::nullopt}}) {
         source_.tables[u"cars"].recordCount = c.stated;
         ADODB::_ConnectionPtr connection = OpenConnection();
         ADODB::_RecordsetPtr recordset = OpenTable(connection, u"cars");
@@ -184,7 +183,8 @@ TEST_F(Recordset, OpenRefusesWhatItCannotOpen) {
     };
     const Case cases[] = {
         {_variant_t(u"cars"), _variant_t(), ADODB::adCmdTableDirect, AdoError(ADODB::adErrInvalidConnection)},
-        {_variant_t(u"cars"), _variant_t(kConnection), ADODB::adCmdTableDirect, AdoError(ADODB::adErrInvalidConnection)},
+        {_variant_t(u"cars"), _variant_t(kConnection), ADODB::adCmdTableDirect,
+         AdoError(ADODB::adErrInvalidConnection)},
         {_variant_t(7L), active, ADODB::adCmdTableDirect, AdoError(ADODB::adErrInvalidArgument)},
         {_variant_t(u"select * from cars"), active, ADODB::adCmdText, AdoError(ADODB::adErrFeatureNotAvailable)},
         {_variant_t(u"trucks"), active, ADODB::adCmdTableDirect, E_FAIL},
@@ -237,14 +237,16 @@ TEST_F(Recordset, FieldsRefuseUnknownPositionsAndNames) {
         HRESULT hr;
         const char16_t* says;
     };
-    const Case cases[] = {{_variant_t(short(3)), AdoError(ADODB::adErrItemNotFound), u"no field at position 3 (there are 3)"},
-                          {_variant_t(short(-1)), AdoError(ADODB::adErrItemNotFound), u"position -1"},
-                          {_variant_t(u"weight"), AdoError(ADODB::adErrItemNotFound), u"no field is named \"weight\""},
-                          {_variant_t(1.0), AdoError(ADODB::adErrInvalidArgument), u"not variant type 5"}};
+    const Case cases[] = {
+        {_variant_t(short(3)), AdoError(ADODB::adErrItemNotFound), u"no field at position 3 (there are 3)"},
+        {_variant_t(short(-1)), AdoError(ADODB::adErrItemNotFound), u"position -1"},
+        {_variant_t(u"weight"), AdoError(ADODB::adErrItemNotFound), u"no field is named \"weight\""},
+        {_variant_t(1.0), AdoError(ADODB::adErrInvalidArgument), u"not variant type 5"}};
     for (const Case& c : cases) {
         auto [hr, description] = FailureOf([&] { fields->GetItem(c.index); });
         EXPECT_EQ(hr, c.hr);
-        EXPECT_NE(description.find(c.says), std::u16string::npos) << std::string(description.begin(), description.end());
+        EXPECT_NE(description.find(c.says), std::u16string::npos)
+            << std::string(description.begin(), description.end());
     }
 }
 

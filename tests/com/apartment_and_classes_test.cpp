@@ -19,9 +19,11 @@ constexpr CLSID kWidgetClass = com::detail::ParseGuid("5C0E0D2B-1111-4A2A-9B9B-0
 std::vector<const char*> steps;
 
 class Widget final : public com::Object<IWidget> {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-        steps.push_back(riid == IID_IUnknown ? "query IUnknown" : riid == __uuidof(IWidget) ? "query IWidget" : "query other");
+        steps.push_back(riid == IID_IUnknown        ? "query IUnknown"
+                        : riid == __uuidof(IWidget) ? "query IWidget"
+                                                    : "query other");
         if (riid == IID_IUnknown || riid == __uuidof(IWidget)) return Give(static_cast<IWidget*>(this), ppv);
         *ppv = nullptr;
         return E_NOINTERFACE;
@@ -38,7 +40,7 @@ HRESULT CreateWidget(REFIID riid, void** ppv) {
 }
 
 class ClassTable : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
         com::RegisterClass(kWidgetClass, CreateWidget);
@@ -88,9 +90,9 @@ TEST_F(ClassTable, RefusesWhatItCannotMake) {
     IWidget* outer = new Widget;
     EXPECT_EQ(CoCreateInstance(kWidgetClass, outer, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&object)),
               CLASS_E_NOAGGREGATION);
-    EXPECT_EQ(CoCreateInstance(kWidgetClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown,
-                               reinterpret_cast<void**>(&object)),
-              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(
+        CoCreateInstance(kWidgetClass, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, reinterpret_cast<void**>(&object)),
+        REGDB_E_CLASSNOTREG);
     IWidgetPtr widget;
     EXPECT_EQ(widget.CreateInstance(unknownClass), REGDB_E_CLASSNOTREG);
     EXPECT_FALSE(widget);

@@ -30,7 +30,7 @@ namespace {
 
 // Says it leaves error information for ISample only.
 class Reporter final : public com::Object<ISample, ISupportErrorInfo> {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
         if (riid == IID_IUnknown || riid == __uuidof(ISample)) return Give(static_cast<ISample*>(this), ppv);
         if (riid == IID_ISupportErrorInfo) return Give(static_cast<ISupportErrorInfo*>(this), ppv);
@@ -43,7 +43,7 @@ public:
 };
 
 class ErrorInfoTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         objects_ = com::LiveObjectCount();
         strings_ = com::LiveStringCount();

@@ -10,7 +10,7 @@
 namespace {
 
 class NarrowText : public testing::Test {
-protected:
+  protected:
     void SetUp() override { strings_ = com::LiveStringCount(); }
     void TearDown() override {
         com::FailStringAllocationsAfter(-1);

@@ -38,18 +38,20 @@ TEST(Bstr, ReusedBlocksHoldOnlyTheNewString) {
         return SysAllocStringLen(std::u16string(length, fill).c_str(), static_cast<UINT>(length));
     };
     auto holds = [](BSTR text, std::size_t length, char16_t fill) {
-        return text != nullptr && SysStringLen(text) == length && std::u16string(text, length) == std::u16string(length, fill) &&
-               text[length] == u'\0';
+        return text != nullptr && SysStringLen(text) == length &&
+               std::u16string(text, length) == std::u16string(length, fill) && text[length] == u'\0';
     };
     std::vector<BSTR> strings;
     for (std::size_t length = 0; length <= 300; ++length) strings.push_back(make(length, u'x'));
     std::thread([&] {  // freed where they were not made
         for (BSTR text : strings) SysFreeString(text);
-    }).join();
+    })
+        .join();
     for (int round = 0; round < 3; ++round) {
         strings.clear();
         for (std::size_t length = 300 + 1; length-- > 0;) strings.push_back(make(length, u'a' + round));
-        for (std::size_t i = 0; i < strings.size(); ++i) EXPECT_TRUE(holds(strings[i], 300 - i, u'a' + round)) << 300 - i;
+        for (std::size_t i = 0; i < strings.size(); ++i)
+            EXPECT_TRUE(holds(strings[i], 300 - i, u'a' + round)) << 300 - i;
         for (BSTR text : strings) SysFreeString(text);
     }
     BSTR zeros = SysAllocStringLen(nullptr, 40);  // a reused block is cleared like a new one

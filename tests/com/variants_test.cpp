@@ -8,7 +8,7 @@
 namespace {
 
 class Counted final : public com::Object<IUnknown> {
-public:
+  public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
         if (riid == IID_IUnknown) return Give(static_cast<IUnknown*>(this), ppv);
         *ppv = nullptr;
@@ -70,10 +70,14 @@ TEST(VariantT, HoldsWhatItsConstructorsSayAndReleasesIt) {
         };
         IUnknown* object = new Counted;
         const Case cases[] = {
-            {_variant_t(short(3)), VT_I2},        {_variant_t(7L), VT_I4},
-            {_variant_t(7), VT_INT},              {_variant_t(2.5), VT_R8},
-            {_variant_t(2.5, VT_DATE), VT_DATE},  {_variant_t(true), VT_BOOL},
-            {_variant_t(u"text"), VT_BSTR},       {_variant_t(object, false), VT_UNKNOWN},
+            {_variant_t(short(3)), VT_I2},
+            {_variant_t(7L), VT_I4},
+            {_variant_t(7), VT_INT},
+            {_variant_t(2.5), VT_R8},
+            {_variant_t(2.5, VT_DATE), VT_DATE},
+            {_variant_t(true), VT_BOOL},
+            {_variant_t(u"text"), VT_BSTR},
+            {_variant_t(object, false), VT_UNKNOWN},
             {_variant_t(short(1), VT_BOOL), VT_BOOL},
         };
         for (const Case& c : cases) EXPECT_EQ(c.value.vt, c.vt);

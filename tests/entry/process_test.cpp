@@ -1,7 +1,7 @@
 // The program as a process: started by this test, which plays the kernel's end of a real
 // link over a local socket.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -48,8 +48,7 @@ struct TempDirectory {
 };
 
 // veldrin with these words and environment settings; its standard error goes to errorFile.
-pid_t StartVeldrin(std::vector<std::string> words, std::vector<std::string> settings,
-                   const std::string& errorFile) {
+pid_t StartVeldrin(std::vector<std::string> words, std::vector<std::string> settings, const std::string& errorFile) {
     std::vector<char*> argv{const_cast<char*>(veldrinPath.c_str())};
     for (std::string& word : words) {
         argv.push_back(word.data());
@@ -187,22 +186,25 @@ struct SignalCase {
     size_t nameLength;  // of the link's name; 0 for the library's own
 };
 
-void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class VeldrinClosedBySignal : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(VeldrinClosedBySignal, IsTitledWithTheLinkNameAndEndsWithZeroClosingTheLink) {
     const SignalCase& c = GetParam();
     TempDirectory directory;
-    std::string name = c.nameLength == 0 ? std::string()
-                                         : directory.path + "/" + std::string(c.nameLength - directory.path.size() - 1, 'n');
+    std::string name = c.nameLength == 0
+                           ? std::string()
+                           : directory.path + "/" + std::string(c.nameLength - directory.path.size() - 1, 'n');
     std::string errorFile = directory.path + "/stderr";
     KernelEnd kernel(name);
     ASSERT_NE(kernel.link, nullptr);
     name = MLName(kernel.link);
 
-    pid_t pid = StartVeldrin({"-linkmode", "connect", "-linkprotocol", "LocalSocket", "-linkname", name}, {},
-                             errorFile);
+    pid_t pid =
+        StartVeldrin({"-linkmode", "connect", "-linkprotocol", "LocalSocket", "-linkname", name}, {}, errorFile);
     ASSERT_NE(pid, 0);
     ASSERT_TRUE(MLConnect(kernel.link)) << ReadFile(errorFile);
 

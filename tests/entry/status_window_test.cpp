@@ -26,7 +26,7 @@ TEST(ProgramBaseName, IsTheFileNameAfterTheLastBackslashCutAtItsLastDot) {
 }
 
 class StatusWindow : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         ASSERT_EQ(GetModuleHandleA("ml32i3"), nullptr) << "this binary must not load ml32i3";
         instance = GetModuleHandleA(nullptr);

@@ -28,7 +28,7 @@ std::string ProcessName() {
 }
 
 class StatusWindowWithLinkLibrary : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         window = CreateStatusWindow(GetModuleHandleA(nullptr));
         ASSERT_NE(window, nullptr);

@@ -44,7 +44,7 @@ int RunLink(char** argumentsBegin, char** argumentsEnd) {
 namespace {
 
 class WinMainEntry : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         record = {};
         statusWindow = nullptr;

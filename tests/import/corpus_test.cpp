@@ -22,14 +22,12 @@ const std::map<std::string, std::size_t> deletedRows = {
     {"pandas-load_log", 9},
 };
 
-fs::path CorpusFolder()
-{
+fs::path CorpusFolder() {
     return fs::path(VELDRIN_SHARED_DIR) / "corpus";
 }
 
 // Whether the rows of `ours` are those of `theirs` in order, less `skipped`.
-bool RowsMatchSkipping(const json& ours, const json& theirs, std::size_t skipped)
-{
+bool RowsMatchSkipping(const json& ours, const json& theirs, std::size_t skipped) {
     if (ours.size() + skipped != theirs.size() || ours.empty() != theirs.empty()) {
         return false;
     }
@@ -45,8 +43,7 @@ bool RowsMatchSkipping(const json& ours, const json& theirs, std::size_t skipped
     return ours.empty() || ours[0] == theirs[0];
 }
 
-TEST(Corpus, EveryDataSetGivesTheIndependentAnswerOrOneCleanFailure)
-{
+TEST(Corpus, EveryDataSetGivesTheIndependentAnswerOrOneCleanFailure) {
     if (!fs::is_directory(CorpusFolder())) {
         GTEST_SKIP() << "no corpus at " << CorpusFolder() << ": the shared folder is absent";
     }
@@ -96,8 +93,8 @@ TEST(Corpus, EveryDataSetGivesTheIndependentAnswerOrOneCleanFailure)
     // Every failure was one message and one $Failed.
     EXPECT_EQ(LinesStartingWith(run.err, "Veldrin::"),
               std::vector<std::string>(failed, "Veldrin::unableToOpenSASDS: Unable to open SAS data set."));
-    std::cout << matched << " of " << files.size() << " corpus data sets matched their answers; "
-              << failed << " failed cleanly\n";
+    std::cout << matched << " of " << files.size() << " corpus data sets matched their answers; " << failed
+              << " failed cleanly\n";
 }
 
 }  // namespace

@@ -11,8 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* MessageLineOf(const std::string& tag)
-{
+const char* MessageLineOf(const std::string& tag) {
     static const std::pair<const char*, const char*> texts[] = {
         {"fileDNE", "Veldrin::fileDNE: The file specified does not exist."},
         {"unableToConnect", "Veldrin::unableToConnect: Unable to connect to SAS Integration Technologies."},
@@ -38,8 +37,7 @@ struct PathCase {
 
 // Runs every case in one program: each call gets its own answer, and the
 // messages come in the order of the failing calls, exactly one each.
-void ExpectOutcomes(const SessionSettings& settings, const std::vector<PathCase>& cases)
-{
+void ExpectOutcomes(const SessionSettings& settings, const std::vector<PathCase>& cases) {
     std::vector<std::string> calls;
     std::vector<std::string> expectedMessages;
     for (const PathCase& c : cases) {
@@ -63,9 +61,8 @@ void ExpectOutcomes(const SessionSettings& settings, const std::vector<PathCase>
 }
 
 class FailurePaths : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         const fs::path root = scratch.path();
         fs::copy_file(ExampleDataSet(), root / "cars.sas7bdat");
         fs::copy_file(ExampleDataSet(), root / "x.sas7bdat");
@@ -92,48 +89,45 @@ protected:
     SessionSettings settings;
 };
 
-TEST_F(FailurePaths, EachFailureHasItsOneMessageAndTheProgramServesOn)
-{
+TEST_F(FailurePaths, EachFailureHasItsOneMessageAndTheProgramServesOn) {
     const std::string dots(130, '.');
     std::string redundant = WindowsPathOf(scratch.path());
     while (redundant.size() < 270) {
         redundant += "\\.";
     }
     ExpectOutcomes(settings, {
-        {"missing file", Z("nothere.sas7bdat"), "fileDNE"},
-        {"missing file of another type", Z("cars.txt"), "fileDNE"},
-        {"empty path", "", "fileDNE"},
-        {"260 bytes or more", Z(std::string(260, 'a') + ".sas7bdat"), "fileDNE"},
-        {"existing file named through 270 bytes", redundant + "\\cars.sas7bdat", "fileDNE"},
-        {"unmapped drive", "Q:\\cars.sas7bdat", "fileDNE"},
-        {"extension alone", ".sas7bdat", "unrecognizedFileType"},
-        {"other type", "x.txt", "unrecognizedFileType"},
-        {"no backslash", "x.sas7bdat", "unableToParsePath"},
-        {"forward slashes only", "C:/x.sas7bdat", "unableToParsePath"},
-        {"good data set between failures", Z("cars.sas7bdat"), ""},
-        {"not a data set", Z("notsas.sas7bdat"), "unableToOpenSASDS"},
-        {"damaged data set", Z("cut.sas7bdat"), "unableToOpenSASDS"},
-        {"directory named like a data set", Z("old.sas7bdat"), "unableToOpenSASDS"},
-        {"wildcard member", Z("*.sas7bdat"), "unableToOpenSASDS"},
-        {"good data set at the end", Z("cars.sas7bdat"), ""},
-    });
+                                 {"missing file", Z("nothere.sas7bdat"), "fileDNE"},
+                                 {"missing file of another type", Z("cars.txt"), "fileDNE"},
+                                 {"empty path", "", "fileDNE"},
+                                 {"260 bytes or more", Z(std::string(260, 'a') + ".sas7bdat"), "fileDNE"},
+                                 {"existing file named through 270 bytes", redundant + "\\cars.sas7bdat", "fileDNE"},
+                                 {"unmapped drive", "Q:\\cars.sas7bdat", "fileDNE"},
+                                 {"extension alone", ".sas7bdat", "unrecognizedFileType"},
+                                 {"other type", "x.txt", "unrecognizedFileType"},
+                                 {"no backslash", "x.sas7bdat", "unableToParsePath"},
+                                 {"forward slashes only", "C:/x.sas7bdat", "unableToParsePath"},
+                                 {"good data set between failures", Z("cars.sas7bdat"), ""},
+                                 {"not a data set", Z("notsas.sas7bdat"), "unableToOpenSASDS"},
+                                 {"damaged data set", Z("cut.sas7bdat"), "unableToOpenSASDS"},
+                                 {"directory named like a data set", Z("old.sas7bdat"), "unableToOpenSASDS"},
+                                 {"wildcard member", Z("*.sas7bdat"), "unableToOpenSASDS"},
+                                 {"good data set at the end", Z("cars.sas7bdat"), ""},
+                             });
 }
 
-TEST_F(FailurePaths, DirectoriesAndNamesThatStillReadTheDataSet)
-{
+TEST_F(FailurePaths, DirectoriesAndNamesThatStillReadTheDataSet) {
     ExpectOutcomes(settings, {
-        {"upper-case name and extension", Z("CARS.SAS7BDAT"), ""},
-        {"drive root gives the bare drive", "C:\\cars.sas7bdat", ""},
-        {"rooted path gives an empty directory", "\\cars.sas7bdat", ""},
-        {"relative directory", "a;b\\cars.sas7bdat", ""},
-        {"directory with a semicolon", Z("a;b\\cars.sas7bdat"), ""},
-        {"directory with quotes", Z("q'uo\"te\\cars.sas7bdat"), ""},
-        {"dot and dot-dot", Z("a;b\\..\\.\\cars.sas7bdat"), ""},
-    });
+                                 {"upper-case name and extension", Z("CARS.SAS7BDAT"), ""},
+                                 {"drive root gives the bare drive", "C:\\cars.sas7bdat", ""},
+                                 {"rooted path gives an empty directory", "\\cars.sas7bdat", ""},
+                                 {"relative directory", "a;b\\cars.sas7bdat", ""},
+                                 {"directory with a semicolon", Z("a;b\\cars.sas7bdat"), ""},
+                                 {"directory with quotes", Z("q'uo\"te\\cars.sas7bdat"), ""},
+                                 {"dot and dot-dot", Z("a;b\\..\\.\\cars.sas7bdat"), ""},
+                             });
 }
 
-TEST_F(FailurePaths, ShiftJisDirectoryIsNotSplitInsideItsLastCharacter)
-{
+TEST_F(FailurePaths, ShiftJisDirectoryIsNotSplitInsideItsLastCharacter) {
     // 表 is 0x95 0x5C in Shift-JIS: its second byte is a backslash's.
     const std::string hyou = "\x95\x5C";
     fs::create_directory(scratch.path() / hyou);

@@ -14,47 +14,41 @@ namespace {
 
 using Row = std::vector<VARIANT>;
 
-VARIANT Null()
-{
+VARIANT Null() {
     VARIANT v;
     VariantInit(&v);
     v.vt = VT_NULL;
     return v;
 }
 
-VARIANT Empty()
-{
+VARIANT Empty() {
     VARIANT v;
     VariantInit(&v);
     return v;
 }
 
-VARIANT Int(LONG value)
-{
+VARIANT Int(LONG value) {
     VARIANT v = Empty();
     v.vt = VT_I4;
     v.lVal = value;
     return v;
 }
 
-VARIANT Real(double value)
-{
+VARIANT Real(double value) {
     VARIANT v = Empty();
     v.vt = VT_R8;
     v.dblVal = value;
     return v;
 }
 
-VARIANT Date(double value)
-{
+VARIANT Date(double value) {
     VARIANT v = Empty();
     v.vt = VT_DATE;
     v.date = value;
     return v;
 }
 
-VARIANT Text(const std::u16string& value)
-{
+VARIANT Text(const std::u16string& value) {
     VARIANT v = Empty();
     v.vt = VT_BSTR;
     v.bstrVal = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
@@ -62,13 +56,10 @@ VARIANT Text(const std::u16string& value)
 }
 
 class FixtureTable final : public ado::Table {
-public:
+  public:
     FixtureTable(std::vector<ado::ColumnInfo> columns, std::vector<Row> rows, std::int64_t count)
-        : columns_(std::move(columns)), rows_(std::move(rows)), count_(count)
-    {
-    }
-    ~FixtureTable() override
-    {
+        : columns_(std::move(columns)), rows_(std::move(rows)), count_(count) {}
+    ~FixtureTable() override {
         for (Row& row : rows_) {
             for (VARIANT& v : row) {
                 VariantClear(&v);
@@ -77,8 +68,7 @@ public:
     }
 
     // The row whose second value fails with this description.
-    void FailAtRow(std::size_t row, std::string description)
-    {
+    void FailAtRow(std::size_t row, std::string description) {
         failingRow_ = row;
         failure_ = std::move(description);
     }
@@ -89,11 +79,10 @@ public:
     const ado::ColumnInfo& Column(std::size_t index) const override { return columns_.at(index); }
     std::int64_t RecordCount() const override { return count_; }
     bool Next() override { return ++current_ < rows_.size(); }
-    void Value(std::size_t column, VARIANT* out) override
-    {
+    void Value(std::size_t column, VARIANT* out) override {
         if (column == forbidden_) {
-            throw ado::ProviderError(E_FAIL, "a value of column " + std::to_string(column) +
-                                                 " was asked for; its type is never read");
+            throw ado::ProviderError(
+                E_FAIL, "a value of column " + std::to_string(column) + " was asked for; its type is never read");
         }
         if (current_ == failingRow_ && column == 1) {
             throw ado::ProviderError(E_FAIL, failure_);
@@ -103,7 +92,7 @@ public:
         VariantCopy(out, &value);
     }
 
-private:
+  private:
     std::vector<ado::ColumnInfo> columns_;
     std::vector<Row> rows_;
     std::int64_t count_;
@@ -113,15 +102,13 @@ private:
     std::string failure_;
 };
 
-std::unique_ptr<ado::Table> NumbersTable(std::int64_t count)
-{
+std::unique_ptr<ado::Table> NumbersTable(std::int64_t count) {
     return std::make_unique<FixtureTable>(
         std::vector<ado::ColumnInfo>{{u"N", ADODB::adDouble}, {u"M", ADODB::adDouble}},
         std::vector<Row>{{Real(1), Real(10)}, {Real(2), Real(20)}, {Real(3), Real(30)}}, count);
 }
 
-std::unique_ptr<ado::Table> ValuesTable()
-{
+std::unique_ptr<ado::Table> ValuesTable() {
     auto table = std::make_unique<FixtureTable>(
         std::vector<ado::ColumnInfo>{{u"I", ADODB::adInteger},
                                      {u"D", ADODB::adDouble},
@@ -133,15 +120,13 @@ std::unique_ptr<ado::Table> ValuesTable()
             {Int(7), Real(1.5), Text(u"abc"), Text(u"wide"), Int(99), Date(45000.5)},
             {Null(), Null(), Text(u""), Text(u"  "), Int(99), Date(1)},
             {Int(-3), Real(-0.25), Empty(), Real(2.5), Int(99), Null()},
-            {Int(2147483647), Real(1e300), Text(std::u16string(u"\0tail", 5)), Text(u"a\"b\\c"),
-             Int(99), Null()}},
+            {Int(2147483647), Real(1e300), Text(std::u16string(u"\0tail", 5)), Text(u"a\"b\\c"), Int(99), Null()}},
         4);
     table->ForbidColumn(4);
     return table;
 }
 
-std::unique_ptr<ado::Table> WideTable(std::size_t columnCount)
-{
+std::unique_ptr<ado::Table> WideTable(std::size_t columnCount) {
     std::vector<ado::ColumnInfo> columns;
     Row row;
     for (std::size_t c = 0; c < columnCount; ++c) {
@@ -154,19 +139,17 @@ std::unique_ptr<ado::Table> WideTable(std::size_t columnCount)
     return std::make_unique<FixtureTable>(std::move(columns), std::move(rows), 1);
 }
 
-std::unique_ptr<ado::Table> FailingTable(std::string description)
-{
+std::unique_ptr<ado::Table> FailingTable(std::string description) {
     auto table = NumbersTable(3);
     static_cast<FixtureTable&>(*table).FailAtRow(1, std::move(description));
     return table;
 }
 
 class FixtureSession final : public ado::Session {
-public:
+  public:
     explicit FixtureSession(std::u16string dataSource) : dataSource_(std::move(dataSource)) {}
 
-    std::unique_ptr<ado::Table> OpenTable(std::u16string_view name) override
-    {
+    std::unique_ptr<ado::Table> OpenTable(std::u16string_view name) override {
         if (name == u"values") return ValuesTable();
         if (name == u"shortcount") return NumbersTable(2);
         if (name == u"longcount") return NumbersTable(4);
@@ -176,27 +159,24 @@ public:
             return std::make_unique<FixtureTable>(std::vector<ado::ColumnInfo>{}, std::vector<Row>{}, 5);
         if (name == u"wide") return WideTable(40000);
         if (name == u"listheadfails") return NumbersTable(3);
-        if (name == u"broken")
-            return FailingTable("page 3 of broken.sas7bdat: bad \"quote\", back\\slash, [brackets]");
-        if (name == u"escape")
-            return FailingTable("\"]; Print[\"escaped\"]; Message[Veldrin::fileDNE]; \"\\");
+        if (name == u"broken") return FailingTable("page 3 of broken.sas7bdat: bad \"quote\", back\\slash, [brackets]");
+        if (name == u"escape") return FailingTable("\"]; Print[\"escaped\"]; Message[Veldrin::fileDNE]; \"\\");
         if (name == u"datasource") {
             std::vector<Row> rows;
             rows.push_back({Text(dataSource_)});
-            return std::make_unique<FixtureTable>(
-                std::vector<ado::ColumnInfo>{{u"DataSource", ADODB::adChar}}, std::move(rows), 1);
+            return std::make_unique<FixtureTable>(std::vector<ado::ColumnInfo>{{u"DataSource", ADODB::adChar}},
+                                                  std::move(rows), 1);
         }
         throw ado::ProviderError(E_FAIL, "no fixture table is named like that");
     }
 
-private:
+  private:
     std::u16string dataSource_;
 };
 
 class FixtureProvider final : public ado::Provider {
-public:
-    std::unique_ptr<ado::Session> Connect(const ado::ConnectionProperties& properties) override
-    {
+  public:
+    std::unique_ptr<ado::Session> Connect(const ado::ConnectionProperties& properties) override {
         const auto found = properties.find(u"data source");
         const std::u16string dataSource = found == properties.end() ? u"" : found->second;
         if (dataSource.find(u"refuse") != std::u16string::npos) {
@@ -206,8 +186,7 @@ public:
     }
 };
 
-const bool registered = (ado::RegisterProvider("SAS.LocalProvider.1",
-                                                [] { return std::make_unique<FixtureProvider>(); }),
-                         true);
+const bool registered =
+    (ado::RegisterProvider("SAS.LocalProvider.1", [] { return std::make_unique<FixtureProvider>(); }), true);
 
 }  // namespace

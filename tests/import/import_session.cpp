@@ -5,8 +5,7 @@
 
 namespace veldrin::testing {
 
-std::string WindowsPathOf(const std::filesystem::path& host)
-{
+std::string WindowsPathOf(const std::filesystem::path& host) {
     std::string path = "Z:" + host.string();
     for (char& c : path) {
         if (c == '/') {
@@ -16,8 +15,7 @@ std::string WindowsPathOf(const std::filesystem::path& host)
     return path;
 }
 
-std::string VeldrinCallOf(const std::string& windowsPath)
-{
+std::string VeldrinCallOf(const std::string& windowsPath) {
     std::string call = "Veldrin[\"";
     for (const char c : windowsPath) {
         if (c == '\\' || c == '"') {
@@ -28,8 +26,7 @@ std::string VeldrinCallOf(const std::string& windowsPath)
     return call + "\"]";
 }
 
-ProgramRun RunCalls(const SessionSettings& settings, const std::vector<std::string>& calls)
-{
+ProgramRun RunCalls(const SessionSettings& settings, const std::vector<std::string>& calls) {
     std::vector<std::string> arguments = {"-C", settings.folder.string()};
     arguments.insert(arguments.end(), settings.environment.begin(), settings.environment.end());
     arguments.push_back(MinikernelPath());
@@ -43,29 +40,24 @@ ProgramRun RunCalls(const SessionSettings& settings, const std::vector<std::stri
     return RunProgram("/usr/bin/env", arguments);
 }
 
-std::vector<std::string> ResultLines(const std::string& out)
-{
+std::vector<std::string> ResultLines(const std::string& out) {
     return LinesStartingWith(out, "");
 }
 
-std::string FixturesPath()
-{
+std::string FixturesPath() {
     return VELDRIN_BINARY_DIR "/veldrin-fixtures";
 }
 
-std::filesystem::path ExampleDataSet()
-{
+std::filesystem::path ExampleDataSet() {
     return VELDRIN_SOURCE_DIR "/examples/cars.sas7bdat";
 }
 
-ScratchFolder::ScratchFolder()
-{
+ScratchFolder::ScratchFolder() {
     char pattern[] = "/tmp/veldrin-import-XXXXXX";
     path_ = mkdtemp(pattern);
 }
 
-ScratchFolder::~ScratchFolder()
-{
+ScratchFolder::~ScratchFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }

@@ -8,8 +8,7 @@
 
 namespace {
 
-TEST(NarrowFromWide, AsciiAndCodePageTextsShareOneOutput)
-{
+TEST(NarrowFromWide, AsciiAndCodePageTextsShareOneOutput) {
     win32::testing::UseAnsiCodePage(1252);
     struct Case {
         std::u16string wide;

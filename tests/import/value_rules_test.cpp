@@ -14,11 +14,10 @@ namespace {
 namespace fs = std::filesystem;
 
 class FixtureTables : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        for (const char* table : {"values", "shortcount", "longcount", "unknowncount", "norows",
-                                  "nocolumns", "wide", "listheadfails", "broken", "escape"}) {
+  protected:
+    void SetUp() override {
+        for (const char* table : {"values", "shortcount", "longcount", "unknowncount", "norows", "nocolumns", "wide",
+                                  "listheadfails", "broken", "escape"}) {
             std::ofstream(scratch.path() / (std::string(table) + ".sas7bdat"));
         }
         fs::create_directory(scratch.path() / "a;b");
@@ -29,8 +28,7 @@ protected:
         settings.folder = scratch.path();
     }
 
-    std::string Call(const std::string& name) const
-    {
+    std::string Call(const std::string& name) const {
         return VeldrinCallOf(WindowsPathOf(scratch.path()) + "\\" + name + ".sas7bdat");
     }
 
@@ -38,10 +36,9 @@ protected:
     SessionSettings settings;
 };
 
-TEST_F(FixtureTables, ValuesFollowTheColumnTypes)
-{
-    const ProgramRun run = RunCalls(settings, {Call("values"), Call("shortcount"), Call("norows"),
-                                               Call("nocolumns"), Call("a;b\\datasource")});
+TEST_F(FixtureTables, ValuesFollowTheColumnTypes) {
+    const ProgramRun run = RunCalls(
+        settings, {Call("values"), Call("shortcount"), Call("norows"), Call("nocolumns"), Call("a;b\\datasource")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string dataSource = WindowsPathOf(scratch.path()) + "\\a;b";
     std::string escapedDataSource;
@@ -68,8 +65,7 @@ TEST_F(FixtureTables, ValuesFollowTheColumnTypes)
     EXPECT_EQ(run.err.find("outlived the call"), std::string::npos) << run.err;
 }
 
-TEST_F(FixtureTables, CountsThatCannotBeSentFailCleanly)
-{
+TEST_F(FixtureTables, CountsThatCannotBeSentFailCleanly) {
     const ProgramRun run = RunCalls(settings, {Call("longcount"), Call("unknowncount"), Call("shortcount")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ResultLines(run.out),
@@ -78,35 +74,34 @@ TEST_F(FixtureTables, CountsThatCannotBeSentFailCleanly)
               std::vector<std::string>(2, "Veldrin::unableToOpenSASDS: Unable to open SAS data set."));
 }
 
-TEST_F(FixtureTables, ProviderFailuresGiveTheirCodes)
-{
+TEST_F(FixtureTables, ProviderFailuresGiveTheirCodes) {
     settings.options = {"--trace"};
     const ProgramRun run = RunCalls(settings, {Call("refuse\\values"), Call("broken"), Call("escape")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ResultLines(run.out), std::vector<std::string>(3, "$Failed"));
     EXPECT_EQ(LinesStartingWith(run.err, "Veldrin::"),
-              (std::vector<std::string>{
-                  "Veldrin::unableToConnect: Unable to connect to SAS Integration Technologies.",
-                  "Veldrin::unableToOpenSASDS: Unable to open SAS data set.",
-                  "Veldrin::unableToOpenSASDS: Unable to open SAS data set."}));
+              (std::vector<std::string>{"Veldrin::unableToConnect: Unable to connect to SAS Integration Technologies.",
+                                        "Veldrin::unableToOpenSASDS: Unable to open SAS data set.",
+                                        "Veldrin::unableToOpenSASDS: Unable to open SAS data set."}));
     // The connection failure carries no detail; the reading failures carry the
     // provider's description as one string, whatever it holds, and nothing of
     // the answer begun before them is answered.
-    EXPECT_EQ(LinesStartingWith(run.err, "<< EvaluatePacket"),
-              (std::vector<std::string>{
-                  R"(<< EvaluatePacket[ToExpression["Message[Veldrin::unableToConnect]"]])",
-                  R"(<< EvaluatePacket[ToExpression["Message[Veldrin::unableToOpenSASDS]\"page 3 of broken.sas7bdat: bad \\\"quote\\\", back\\\\slash, [brackets]\""]])",
-                  R"(<< EvaluatePacket[ToExpression["Message[Veldrin::unableToOpenSASDS]\"\\\"]; Print[\\\"escaped\\\"]; Message[Veldrin::fileDNE]; \\\"\\\\\""]])"}));
+    EXPECT_EQ(
+        LinesStartingWith(run.err, "<< EvaluatePacket"),
+        (std::vector<std::string>{
+            R"(<< EvaluatePacket[ToExpression["Message[Veldrin::unableToConnect]"]])",
+            R"(<< EvaluatePacket[ToExpression["Message[Veldrin::unableToOpenSASDS]\"page 3 of broken.sas7bdat: bad \\\"quote\\\", back\\\\slash, [brackets]\""]])",
+            R"(<< EvaluatePacket[ToExpression["Message[Veldrin::unableToOpenSASDS]\"\\\"]; Print[\\\"escaped\\\"]; Message[Veldrin::fileDNE]; \\\"\\\\\""]])"}));
     EXPECT_EQ(LinesStartingWith(run.err, "<< ReturnPacket"), std::vector<std::string>(3, "<< ReturnPacket[$Failed]"));
-    EXPECT_EQ(LinesStartingWith(run.err, ">> ReturnPacket"),
-              (std::vector<std::string>{
-                  ">> ReturnPacket[Null]",
-                  R"(>> ReturnPacket[Times[Null, "page 3 of broken.sas7bdat: bad \"quote\", back\\slash, [brackets]"]])",
-                  R"(>> ReturnPacket[Times[Null, "\"]; Print[\"escaped\"]; Message[Veldrin::fileDNE]; \"\\"]])"}));
+    EXPECT_EQ(
+        LinesStartingWith(run.err, ">> ReturnPacket"),
+        (std::vector<std::string>{
+            ">> ReturnPacket[Null]",
+            R"(>> ReturnPacket[Times[Null, "page 3 of broken.sas7bdat: bad \"quote\", back\\slash, [brackets]"]])",
+            R"(>> ReturnPacket[Times[Null, "\"]; Print[\"escaped\"]; Message[Veldrin::fileDNE]; \"\\"]])"}));
 }
 
-TEST_F(FixtureTables, AFailedListHeadGivesUnableToImport)
-{
+TEST_F(FixtureTables, AFailedListHeadGivesUnableToImport) {
     settings.environment = {"VELDRIN_FIXTURE_FAIL_LIST_HEAD=3"};
     const ProgramRun run = RunCalls(settings, {Call("listheadfails")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -115,8 +110,7 @@ TEST_F(FixtureTables, AFailedListHeadGivesUnableToImport)
               std::vector<std::string>{"Veldrin::unableToImportSASDS: Unable to import SAS data set."});
 }
 
-TEST_F(FixtureTables, MoreThan32767ColumnsAreAllDelivered)
-{
+TEST_F(FixtureTables, MoreThan32767ColumnsAreAllDelivered) {
     settings.options = {"--format", "json"};
     const ProgramRun run = RunCalls(settings, {Call("wide")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -128,8 +122,7 @@ TEST_F(FixtureTables, MoreThan32767ColumnsAreAllDelivered)
     EXPECT_EQ(answer[1][39999], 39999.0);
 }
 
-TEST_F(FixtureTables, ALongSessionLeavesNothingOfAnyCall)
-{
+TEST_F(FixtureTables, ALongSessionLeavesNothingOfAnyCall) {
     std::vector<std::string> calls;
     for (int i = 0; i < 60; ++i) {
         for (const char* table : {"values", "broken", "norows", "longcount", "refuse\\values", "nothere"}) {

@@ -3,9 +3,9 @@
 // terminate message can make the program end with code 0.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <chrono>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 
 #include "mathlink.h"
@@ -15,49 +15,46 @@ namespace veldrin::testing {
 namespace {
 
 // Reads and drops one expression.
-bool SkipExpression(MLINK link, std::string* symbol = nullptr)
-{
+bool SkipExpression(MLINK link, std::string* symbol = nullptr) {
     switch (MLGetType(link)) {
-    case MLTKFUNC: {
-        const char* head = nullptr;
-        int count = 0;
-        if (!MLGetFunction(link, &head, &count)) return false;
-        MLDisownSymbol(link, head);
-        for (int i = 0; i < count; ++i) {
-            if (!SkipExpression(link)) return false;
+        case MLTKFUNC: {
+            const char* head = nullptr;
+            int count = 0;
+            if (!MLGetFunction(link, &head, &count)) return false;
+            MLDisownSymbol(link, head);
+            for (int i = 0; i < count; ++i) {
+                if (!SkipExpression(link)) return false;
+            }
+            return true;
         }
-        return true;
-    }
-    case MLTKSTR: {
-        const char* text = nullptr;
-        if (!MLGetString(link, &text)) return false;
-        MLDisownString(link, text);
-        return true;
-    }
-    case MLTKSYM: {
-        const char* name = nullptr;
-        if (!MLGetSymbol(link, &name)) return false;
-        if (symbol != nullptr) *symbol = name;
-        MLDisownSymbol(link, name);
-        return true;
-    }
-    case MLTKINT: {
-        int value = 0;
-        return MLGetInteger(link, &value) != 0;
-    }
-    case MLTKREAL: {
-        double value = 0;
-        return MLGetDouble(link, &value) != 0;
-    }
-    default:
-        return false;
+        case MLTKSTR: {
+            const char* text = nullptr;
+            if (!MLGetString(link, &text)) return false;
+            MLDisownString(link, text);
+            return true;
+        }
+        case MLTKSYM: {
+            const char* name = nullptr;
+            if (!MLGetSymbol(link, &name)) return false;
+            if (symbol != nullptr) *symbol = name;
+            MLDisownSymbol(link, name);
+            return true;
+        }
+        case MLTKINT: {
+            int value = 0;
+            return MLGetInteger(link, &value) != 0;
+        }
+        case MLTKREAL: {
+            double value = 0;
+            return MLGetDouble(link, &value) != 0;
+        }
+        default: return false;
     }
 }
 
 class KernelEnd {
-public:
-    KernelEnd()
-    {
+  public:
+    KernelEnd() {
         environment_ = MLInitialize(nullptr);
         std::string command = VeldrinPath();
         char arg0[] = "kernel", mode[] = "-linkmode", launch[] = "launch", name[] = "-linkname";
@@ -68,8 +65,7 @@ public:
             pid_ = static_cast<pid_t>(MLLaunchedProcessID(link_));
         }
     }
-    ~KernelEnd()
-    {
+    ~KernelEnd() {
         if (link_ != nullptr) MLClose(link_);
         if (pid_ > 0) waitpid(pid_, nullptr, 0);
         MLDeinitialize(environment_);
@@ -77,8 +73,7 @@ public:
 
     MLINK Link() const { return link_; }
 
-    void ReadInstall()
-    {
+    void ReadInstall() {
         ASSERT_NE(link_, nullptr);
         ASSERT_TRUE(MLConnect(link_));
         std::string symbol;
@@ -90,8 +85,7 @@ public:
 
     // Sends CallPacket[1, {"x"}], which the dispatcher answers $Failed, and
     // the message right after it; reads the answer.
-    void CallWithMessage(int message)
-    {
+    void CallWithMessage(int message) {
         MLPutFunction(link_, "CallPacket", 2);
         MLPutInteger(link_, 1);
         MLPutFunction(link_, "List", 1);
@@ -109,8 +103,7 @@ public:
 
     // The program's exit code once it has ended by itself, or -1 when it is
     // still running after the wait.
-    int ExitCodeWithin(std::chrono::milliseconds wait)
-    {
+    int ExitCodeWithin(std::chrono::milliseconds wait) {
         const auto deadline = std::chrono::steady_clock::now() + wait;
         int status = 0;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -124,21 +117,19 @@ public:
     }
 
     // Closes the link without a terminate message and waits for the program.
-    int CloseAndWait()
-    {
+    int CloseAndWait() {
         MLClose(link_);
         link_ = nullptr;
         return ExitCodeWithin(std::chrono::seconds(10));
     }
 
-private:
+  private:
     MLENV environment_ = nullptr;
     MLINK link_ = nullptr;
     pid_t pid_ = 0;
 };
 
-TEST(LinkShellMessages, TerminateDuringACallEndsTheProgramWithCodeZeroAfterItsAnswer)
-{
+TEST(LinkShellMessages, TerminateDuringACallEndsTheProgramWithCodeZeroAfterItsAnswer) {
     KernelEnd kernel;
     kernel.ReadInstall();
     kernel.CallWithMessage(MLTerminateMessage);
@@ -146,8 +137,7 @@ TEST(LinkShellMessages, TerminateDuringACallEndsTheProgramWithCodeZeroAfterItsAn
     EXPECT_EQ(kernel.ExitCodeWithin(std::chrono::seconds(10)), 0);
 }
 
-TEST(LinkShellMessages, InterruptAndAbortDoNotEndServing)
-{
+TEST(LinkShellMessages, InterruptAndAbortDoNotEndServing) {
     for (const int message : {MLInterruptMessage, MLAbortMessage}) {
         KernelEnd kernel;
         kernel.ReadInstall();
@@ -158,8 +148,7 @@ TEST(LinkShellMessages, InterruptAndAbortDoNotEndServing)
     }
 }
 
-TEST(LinkShellLifetime, ALinkClosedWithoutTerminateEndsTheProgramWithCodeOne)
-{
+TEST(LinkShellLifetime, ALinkClosedWithoutTerminateEndsTheProgramWithCodeOne) {
     KernelEnd kernel;
     kernel.ReadInstall();
     EXPECT_EQ(kernel.CloseAndWait(), 1);

@@ -1,12 +1,12 @@
 // The link shell end to end: veldrin launched by minikernel over a real link.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include "program_run.h"
 
@@ -31,8 +31,7 @@ const MessageDefinition evaluationTexts[] = {
     {"Veldrin::unknownError", "Unknown error."},
 };
 
-TEST(LinkShellInstall, SendsTheDefinitionTheTenTextsAndEnd)
-{
+TEST(LinkShellInstall, SendsTheDefinitionTheTenTextsAndEnd) {
     const ProgramRun run = RunWithVeldrin({"--trace", "-e", "Veldrin::usage"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
@@ -50,8 +49,7 @@ TEST(LinkShellInstall, SendsTheDefinitionTheTenTextsAndEnd)
     EXPECT_EQ(run.out, std::string("\"") + evaluationTexts[0].text + "\"\n");
 }
 
-TEST(LinkShellInstall, EveryMessageTextIsDefinedInTheKernel)
-{
+TEST(LinkShellInstall, EveryMessageTextIsDefinedInTheKernel) {
     std::vector<std::string> arguments = {"--format", "json"};
     std::string expected;
     for (const MessageDefinition& text : evaluationTexts) {
@@ -65,17 +63,16 @@ TEST(LinkShellInstall, EveryMessageTextIsDefinedInTheKernel)
     EXPECT_EQ(run.err, "");
 }
 
-TEST(LinkShellDispatch, AnswersMalformedCallPacketsFailedWithNoMessageAndGoesOn)
-{
+TEST(LinkShellDispatch, AnswersMalformedCallPacketsFailedWithNoMessageAndGoesOn) {
     const char* packets[] = {
-        "CallPacket[1, {\"x\"}]",        // index past the table
-        "CallPacket[-1, {\"x\"}]",       // negative index
-        "CallPacket[\"0\", {\"x\"}]",    // no integer index
-        "CallPacket[0, \"x\"]",          // no List
-        "CallPacket[0, f[\"x\"]]",       // another head
-        "CallPacket[0, {}]",             // no argument
-        "CallPacket[0, {\"x\", \"y\"}]", // two arguments
-        "CallPacket[0, {1}]",            // an argument that is not a string
+        "CallPacket[1, {\"x\"}]",         // index past the table
+        "CallPacket[-1, {\"x\"}]",        // negative index
+        "CallPacket[\"0\", {\"x\"}]",     // no integer index
+        "CallPacket[0, \"x\"]",           // no List
+        "CallPacket[0, f[\"x\"]]",        // another head
+        "CallPacket[0, {}]",              // no argument
+        "CallPacket[0, {\"x\", \"y\"}]",  // two arguments
+        "CallPacket[0, {1}]",             // an argument that is not a string
         "CallPacket[0, {x}]",
     };
     std::vector<std::string> arguments;
@@ -95,8 +92,7 @@ TEST(LinkShellDispatch, AnswersMalformedCallPacketsFailedWithNoMessageAndGoesOn)
     EXPECT_EQ(run.err, "");
 }
 
-TEST(LinkShellServing, RefusesAResumePacketAndGoesOnServing)
-{
+TEST(LinkShellServing, RefusesAResumePacketAndGoesOnServing) {
     const ProgramRun run =
         RunWithVeldrin({"--trace", "-p", "ResumePacket[$ParentLink]", "-p", "CallPacket[1, {\"x\"}]"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -105,17 +101,17 @@ TEST(LinkShellServing, RefusesAResumePacketAndGoesOnServing)
     ASSERT_EQ(notfe.size(), 1u) << run.err;
     EXPECT_TRUE(notfe[0].ends_with("is not a front end.")) << notfe[0];
     // The request, in the order the refusal writes it.
-    EXPECT_EQ(LinesStartingWith(run.err, "<< EvaluatePacket[Module[{Set[me, $ParentLink]}, "
-                                         "CompoundExpression[Set[$ParentLink, $ParentLink], "
-                                         "Message[MessageName[$ParentLink, \"notfe\"], me], me]]]")
+    EXPECT_EQ(LinesStartingWith(run.err,
+                                "<< EvaluatePacket[Module[{Set[me, $ParentLink]}, "
+                                "CompoundExpression[Set[$ParentLink, $ParentLink], "
+                                "Message[MessageName[$ParentLink, \"notfe\"], me], me]]]")
                   .size(),
               1u)
         << run.err;
     EXPECT_EQ(LinesStartingWith(run.err, ">> SuspendPacket[]").size(), 1u) << run.err;
 }
 
-TEST(LinkShellServing, APacketOfAnotherKindEndsServing)
-{
+TEST(LinkShellServing, APacketOfAnotherKindEndsServing) {
     const ProgramRun run = RunWithVeldrin({"-p", "EvaluatePacket[1]", "-p", "CallPacket[1, {\"x\"}]"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
@@ -124,19 +120,17 @@ TEST(LinkShellServing, APacketOfAnotherKindEndsServing)
     EXPECT_NE(run.err.find("exited with code 1"), std::string::npos) << run.err;
 }
 
-TEST(LinkShellMessages, InterruptAndAbortLastOnlyForTheCallTheyArriveIn)
-{
+TEST(LinkShellMessages, InterruptAndAbortLastOnlyForTheCallTheyArriveIn) {
     for (const char* message : {"interrupt", "abort"}) {
-        const ProgramRun run = RunWithVeldrin({"-m", message, "-p", "CallPacket[1, {\"x\"}]", "-p",
-                                               "CallPacket[0, {1}]", "-e", "Veldrin::unknownError"});
+        const ProgramRun run = RunWithVeldrin(
+            {"-m", message, "-p", "CallPacket[1, {\"x\"}]", "-p", "CallPacket[0, {1}]", "-e", "Veldrin::unknownError"});
         EXPECT_EQ(run.exitCode, 0) << message << ": " << run.err;
         EXPECT_EQ(run.out, "$Failed\n$Failed\n\"Unknown error.\"\n") << message;
         EXPECT_EQ(run.err, "") << message;
     }
 }
 
-TEST(LinkShellMessages, TerminateAtUninstallEndsTheProgramWithCodeZero)
-{
+TEST(LinkShellMessages, TerminateAtUninstallEndsTheProgramWithCodeZero) {
     const ProgramRun run = RunWithVeldrin({"--trace", "-e", "Veldrin::usage"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find(">> message terminate\n<< exit status 0\n"), std::string::npos) << run.err;
@@ -144,8 +138,7 @@ TEST(LinkShellMessages, TerminateAtUninstallEndsTheProgramWithCodeZero)
 
 // Starts minikernel reading standard input, waits for the install, kills it
 // and collects veldrin, which the kernel left as an orphan, as its subreaper.
-TEST(LinkShellLifetime, ALinkThatBreaksEndsTheProgramWithCodeOne)
-{
+TEST(LinkShellLifetime, ALinkThatBreaksEndsTheProgramWithCodeOne) {
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     int inPipe[2], errPipe[2];
     ASSERT_EQ(pipe(inPipe), 0);

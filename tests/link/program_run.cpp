@@ -1,17 +1,17 @@
 #include "program_run.h"
 
-#include <cerrno>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 
 extern char** environ;
 
 namespace veldrin::testing {
 
-ProgramRun RunProgram(const std::string& executable, const std::vector<std::string>& arguments, const std::string& input)
-{
+ProgramRun RunProgram(const std::string& executable, const std::vector<std::string>& arguments,
+                      const std::string& input) {
     int inPipe[2], outPipe[2], errPipe[2];
     if (pipe(inPipe) != 0 || pipe(outPipe) != 0 || pipe(errPipe) != 0) {
         return {};
@@ -87,8 +87,7 @@ ProgramRun RunProgram(const std::string& executable, const std::vector<std::stri
     return run;
 }
 
-std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix)
-{
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix) {
     std::vector<std::string> lines;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -105,18 +104,15 @@ std::vector<std::string> LinesStartingWith(const std::string& text, const std::s
     return lines;
 }
 
-std::string MinikernelPath()
-{
+std::string MinikernelPath() {
     return VELDRIN_BINARY_DIR "/minikernel";
 }
 
-std::string VeldrinPath()
-{
+std::string VeldrinPath() {
     return VELDRIN_BINARY_DIR "/veldrin";
 }
 
-ProgramRun RunWithVeldrin(std::vector<std::string> minikernelArguments, const std::string& input)
-{
+ProgramRun RunWithVeldrin(std::vector<std::string> minikernelArguments, const std::string& input) {
     minikernelArguments.push_back("--");
     minikernelArguments.push_back(VeldrinPath());
     return RunProgram(MinikernelPath(), minikernelArguments, input);

@@ -1,6 +1,5 @@
 // Runs minikernel with the program under test and collects what it printed.
-#ifndef VELDRIN_TESTS_PROGRAM_RUN_H
-#define VELDRIN_TESTS_PROGRAM_RUN_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -17,7 +16,7 @@ struct ProgramRun {
 // Runs the executable with the arguments, standard input from input, and
 // waits for it to end.
 ProgramRun RunProgram(const std::string& executable, const std::vector<std::string>& arguments,
-               const std::string& input = "");
+                      const std::string& input = "");
 
 // The lines of text that start with prefix.
 std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix);
@@ -30,5 +29,3 @@ std::string VeldrinPath();
 ProgramRun RunWithVeldrin(std::vector<std::string> minikernelArguments, const std::string& input = "");
 
 }  // namespace veldrin::testing
-
-#endif

@@ -2,9 +2,9 @@
 // parentheses, within 63 characters.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "mathlink.h"
 #include "window_title.h"
@@ -12,16 +12,14 @@
 
 namespace {
 
-LRESULT CALLBACK TitleTestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK TitleTestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
 // A listening link whose name is a socket path of the length asked for.
 class NamedLink {
-public:
-    explicit NamedLink(std::size_t nameLength)
-    {
+  public:
+    explicit NamedLink(std::size_t nameLength) {
         char directory[] = "/tmp/veldrin-title-XXXXXX";
         directory_ = mkdtemp(directory);
         std::string name = directory_ + "/";
@@ -33,22 +31,20 @@ public:
         int error = 0;
         link_ = MLOpenArgcArgv(environment_, 7, argv, &error);
     }
-    ~NamedLink()
-    {
+    ~NamedLink() {
         if (link_ != nullptr) MLClose(link_);
         MLDeinitialize(environment_);
         rmdir(directory_.c_str());
     }
     MLINK Link() const { return link_; }
 
-private:
+  private:
     std::string directory_;
     MLENV environment_ = nullptr;
     MLINK link_ = nullptr;
 };
 
-std::string TitleAfter(const std::string& title, MLINK link)
-{
+std::string TitleAfter(const std::string& title, MLINK link) {
     static const ATOM registered = [] {
         WNDCLASSA windowClass = {};
         windowClass.lpfnWndProc = TitleTestWindowProc;
@@ -56,8 +52,8 @@ std::string TitleAfter(const std::string& title, MLINK link)
         return RegisterClassA(&windowClass);
     }();
     EXPECT_NE(registered, 0);
-    HWND window = CreateWindowExA(0, "titleTest", title.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr,
-                                  nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExA(0, "titleTest", title.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
     EXPECT_NE(window, nullptr);
     EXPECT_EQ(AddLinkNameToTitle(window, link), 1);
     char text[256] = {};
@@ -66,8 +62,7 @@ std::string TitleAfter(const std::string& title, MLINK link)
     return text;
 }
 
-TEST(LinkShellWindowTitle, AddsTheLinkNameWithinSixtyThreeCharacters)
-{
+TEST(LinkShellWindowTitle, AddsTheLinkNameWithinSixtyThreeCharacters) {
     const struct {
         std::size_t titleLength;
         std::size_t nameLength;

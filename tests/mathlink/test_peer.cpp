@@ -14,56 +14,56 @@ namespace {
 int g_messages[4];
 
 void count_message(MLINK, int code, int) {
-  if (code >= 0 && code < 4) ++g_messages[code];
+    if (code >= 0 && code < 4) ++g_messages[code];
 }
 
 // Answers every packet with ReturnPacket[its first expression].
 int echo(MLINK link) {
-  while (int type = MLNextPacket(link)) {
-    (void)type;
-    MLPutFunction(link, "ReturnPacket", 1);
-    MLTransferExpression(link, link);
-    MLEndPacket(link);
-    MLNewPacket(link);
-    MLFlush(link);
-  }
-  return 0;
+    while (int type = MLNextPacket(link)) {
+        (void)type;
+        MLPutFunction(link, "ReturnPacket", 1);
+        MLTransferExpression(link, link);
+        MLEndPacket(link);
+        MLNewPacket(link);
+        MLFlush(link);
+    }
+    return 0;
 }
 
 // Streams List of n reals after each EvaluatePacket[n], then the count of messages seen.
 int stream(MLINK link) {
-  MLSetMessageHandler(link, count_message);
-  while (MLNextPacket(link) == EVALUATEPKT) {
-    int n = 0;
-    MLGetInteger(link, &n);
-    MLNewPacket(link);
-    MLPutFunction(link, "List", n);
-    for (int i = 0; i < n; ++i) MLPutDouble(link, i);
-    MLEndPacket(link);
-    MLPutFunction(link, "List", 3);
-    for (int code = 1; code <= 3; ++code) MLPutInteger(link, g_messages[code]);
-    MLEndPacket(link);
-    MLFlush(link);
-  }
-  return MLError(link) == MLEOK || MLError(link) == MLEDEAD ? 0 : 1;
+    MLSetMessageHandler(link, count_message);
+    while (MLNextPacket(link) == EVALUATEPKT) {
+        int n = 0;
+        MLGetInteger(link, &n);
+        MLNewPacket(link);
+        MLPutFunction(link, "List", n);
+        for (int i = 0; i < n; ++i) MLPutDouble(link, i);
+        MLEndPacket(link);
+        MLPutFunction(link, "List", 3);
+        for (int code = 1; code <= 3; ++code) MLPutInteger(link, g_messages[code]);
+        MLEndPacket(link);
+        MLFlush(link);
+    }
+    return MLError(link) == MLEOK || MLError(link) == MLEDEAD ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return 2;
-  std::string role = argv[1];
-  if (role == "exit") return 3;
-  MLENV env = MLInitialize(nullptr);
-  int error = 0;
-  MLINK link = MLOpenArgcArgv(env, argc - 1, argv + 1, &error);
-  if (!link) {
-    std::fprintf(stderr, "test peer: %s\n", MLErrorString(env, error));
-    return 4;
-  }
-  if (!MLConnect(link)) return 5;
-  int rc = role == "echo" ? echo(link) : role == "stream" ? stream(link) : 2;
-  MLClose(link);
-  MLDeinitialize(env);
-  return rc;
+    if (argc < 2) return 2;
+    std::string role = argv[1];
+    if (role == "exit") return 3;
+    MLENV env = MLInitialize(nullptr);
+    int error = 0;
+    MLINK link = MLOpenArgcArgv(env, argc - 1, argv + 1, &error);
+    if (!link) {
+        std::fprintf(stderr, "test peer: %s\n", MLErrorString(env, error));
+        return 4;
+    }
+    if (!MLConnect(link)) return 5;
+    int rc = role == "echo" ? echo(link) : role == "stream" ? stream(link) : 2;
+    MLClose(link);
+    MLDeinitialize(env);
+    return rc;
 }

@@ -6,15 +6,13 @@
 namespace veldrin::testing {
 namespace {
 
-ProgramRun RunWithScriptedProgram(std::vector<std::string> arguments, const std::string& input = "")
-{
+ProgramRun RunWithScriptedProgram(std::vector<std::string> arguments, const std::string& input = "") {
     arguments.push_back("--");
     arguments.push_back(VELDRIN_SCRIPTED_PROGRAM);
     return RunProgram(MinikernelPath(), arguments, input);
 }
 
-TEST(MinikernelAnswers, PrintsATableInEachFormat)
-{
+TEST(MinikernelAnswers, PrintsATableInEachFormat) {
     const struct {
         const char* format;
         const char* out;
@@ -34,11 +32,10 @@ TEST(MinikernelAnswers, PrintsATableInEachFormat)
     }
 }
 
-TEST(MinikernelAnswers, DropsAnAbandonedAnswerAndPrintsTheFailureThatFollows)
-{
+TEST(MinikernelAnswers, DropsAnAbandonedAnswerAndPrintsTheFailureThatFollows) {
     for (const char* rows : {"4", "200000"}) {
-        const ProgramRun run = RunWithScriptedProgram({"--format", "csv", "-e", std::string("Abandon[") + rows + "]",
-                                                       "-e", "Table[1]"});
+        const ProgramRun run =
+            RunWithScriptedProgram({"--format", "csv", "-e", std::string("Abandon[") + rows + "]", "-e", "Table[1]"});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err, "Veldrin::unableToOpenSASDS: Unable to open SAS data set.\n");
         // What was already out ends on a line of its own before the answers that follow.
@@ -50,8 +47,7 @@ TEST(MinikernelAnswers, DropsAnAbandonedAnswerAndPrintsTheFailureThatFollows)
     EXPECT_EQ(small.out, "$Failed\n");
 }
 
-TEST(MinikernelAnswers, TraceShowsThePacketsAndTheFailureDetail)
-{
+TEST(MinikernelAnswers, TraceShowsThePacketsAndTheFailureDetail) {
     const ProgramRun run = RunWithScriptedProgram({"--trace", "-e", "Abandon[2]"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find(">> CallPacket[1, {2}]\n"), std::string::npos) << run.err;
@@ -60,19 +56,18 @@ TEST(MinikernelAnswers, TraceShowsThePacketsAndTheFailureDetail)
                            "\\\\\\\"t\\\\\\\" is gone\\\"\"]]\n"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find(">> ReturnPacket[Times[Null, \"table \\\"t\\\" is gone\"]]\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(">> ReturnPacket[Times[Null, \"table \\\"t\\\" is gone\"]]\n"), std::string::npos)
+        << run.err;
     EXPECT_NE(run.err.find("<< ReturnPacket[$Failed]\n"), std::string::npos) << run.err;
 }
 
-TEST(MinikernelInput, EvaluatesStandardInputLineByLine)
-{
+TEST(MinikernelInput, EvaluatesStandardInputLineByLine) {
     const ProgramRun run = RunWithScriptedProgram({}, "Table[0]\n\nx = 2; x 3.5\nTable[x]; f[1]\nTable[\"no\"]\n");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "{{\"name\", \"half\", \"note\"}}\n7.\nf[1]\nTable[\"no\"]\n");
 }
 
-TEST(MinikernelInput, ReportsInputThatDoesNotReadAndGoesOn)
-{
+TEST(MinikernelInput, ReportsInputThatDoesNotReadAndGoesOn) {
     const ProgramRun run = RunWithScriptedProgram({"-e", "f[1", "-e", "ToExpression[\"{\"]", "-e", "1 2"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "$Failed\n2\n");
@@ -82,8 +77,7 @@ TEST(MinikernelInput, ReportsInputThatDoesNotReadAndGoesOn)
               "input at character 2\".\n");
 }
 
-TEST(MinikernelCommandLine, RefusesUsageErrorsWithStatusTwo)
-{
+TEST(MinikernelCommandLine, RefusesUsageErrorsWithStatusTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"-e"},
@@ -102,16 +96,14 @@ TEST(MinikernelCommandLine, RefusesUsageErrorsWithStatusTwo)
     }
 }
 
-TEST(MinikernelCommandLine, AProgramThatCannotStartGivesStatusOne)
-{
+TEST(MinikernelCommandLine, AProgramThatCannotStartGivesStatusOne) {
     const ProgramRun run = RunProgram(MinikernelPath(), {"-e", "1", "--", "/nonexistent/program"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("/nonexistent/program"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
 }
 
-TEST(MinikernelWithVeldrin, PrintsTheUsageText)
-{
+TEST(MinikernelWithVeldrin, PrintsTheUsageText) {
     const ProgramRun run = RunWithVeldrin({"-e", "Veldrin::usage"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out,

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 #include "csv_form.h"
 #include "input_form.h"
@@ -17,16 +17,14 @@ namespace {
 testing::Latin1CodePage latin1;
 testing::ShiftJisCodePage shiftJis;
 
-Expression Read(std::string_view text, const CodePage& codePage = latin1)
-{
+Expression Read(std::string_view text, const CodePage& codePage = latin1) {
     ReadResult result = ReadExpression(text, codePage);
     EXPECT_TRUE(result.expression) << text << ": " << result.error;
     return result.expression ? *result.expression : Expression();
 }
 
 template <typename Printer>
-std::string Print(std::string_view text, const CodePage& codePage = latin1)
-{
+std::string Print(std::string_view text, const CodePage& codePage = latin1) {
     StringWriter out;
     Printer printer(out, codePage);
     EmitExpression(Read(text, codePage), printer);
@@ -34,14 +32,12 @@ std::string Print(std::string_view text, const CodePage& codePage = latin1)
     return out.Text();
 }
 
-std::string RealInputForm(double value)
-{
+std::string RealInputForm(double value) {
     char text[realTextSize];
     return std::string(text, FormatRealInputForm(value, text));
 }
 
-TEST(MinikernelPrinter, WritesRealsInTheShortestFormThatReadsBack)
-{
+TEST(MinikernelPrinter, WritesRealsInTheShortestFormThatReadsBack) {
     EXPECT_EQ(RealInputForm(18.0), "18.");
     EXPECT_EQ(RealInputForm(3.5), "3.5");
     EXPECT_EQ(RealInputForm(-0.0), "-0.");
@@ -57,8 +53,7 @@ TEST(MinikernelPrinter, WritesRealsInTheShortestFormThatReadsBack)
     }
 }
 
-TEST(MinikernelPrinter, InputFormReadsBackAsTheSameExpression)
-{
+TEST(MinikernelPrinter, InputFormReadsBackAsTheSameExpression) {
     const char* texts[] = {
         R"({{"MPG", "CYL"}, {18., 8.}, {Missing[], 3.5}})",
         R"("quote \" backslash \\ newline \n tab \t bell \.07")",
@@ -75,15 +70,13 @@ TEST(MinikernelPrinter, InputFormReadsBackAsTheSameExpression)
               R"({{"MPG", "CYL"}, {18., 8.}, {Missing[], 3.5}})");
 }
 
-TEST(MinikernelPrinter, LeavesTheSecondByteOfATwoByteCharacterAlone)
-{
+TEST(MinikernelPrinter, LeavesTheSecondByteOfATwoByteCharacterAlone) {
     const std::string text = "\"C:\\\\\x95\x5C\"";
     EXPECT_EQ(Print<InputFormPrinter>(text, shiftJis), "\"C:\\\\\x95\x5C\"");
     EXPECT_EQ(Print<JsonPrinter>(text, shiftJis), "\"C:\\\\\xE8\xA1\xA8\"");
 }
 
-TEST(MinikernelPrinter, WritesJsonValues)
-{
+TEST(MinikernelPrinter, WritesJsonValues) {
     const struct {
         const char* text;
         const char* json;
@@ -91,7 +84,8 @@ TEST(MinikernelPrinter, WritesJsonValues)
         {R"({{"MPG", "CYL"}, {18., 8}, {Missing[], 3.5}})", R"([["MPG","CYL"],[18,8],[null,3.5]])"},
         {R"({})", R"([])"},
         {R"($Failed)", R"({"expr":"$Failed"})"},
-        {R"({Missing["NotAvailable"], f["a\"b"][1]})", R"([{"expr":"Missing[\"NotAvailable\"]"},{"expr":"f[\"a\\\"b\"][1]"}])"},
+        {R"({Missing["NotAvailable"], f["a\"b"][1]})",
+         R"([{"expr":"Missing[\"NotAvailable\"]"},{"expr":"f[\"a\\\"b\"][1]"}])"},
         {R"("tab\tcontrol\.01")", R"("tab\tcontrol\u0001")"},
         {"\"caf\xE9\"", "\"caf\xC3\xA9\""},
         {R"({1.*^20, 2.5*^-7})", R"([1e+20,2.5e-07])"},
@@ -101,8 +95,7 @@ TEST(MinikernelPrinter, WritesJsonValues)
     }
 }
 
-TEST(MinikernelPrinter, WritesAListOfListsAsCsv)
-{
+TEST(MinikernelPrinter, WritesAListOfListsAsCsv) {
     const struct {
         const char* text;
         const char* csv;
@@ -122,33 +115,28 @@ TEST(MinikernelPrinter, WritesAListOfListsAsCsv)
 
 // A result format printing into a temporary file, read back whole.
 class FormatOutput {
-public:
+  public:
     explicit FormatOutput(Format format, std::size_t capacity = 64 * 1024)
-        : file_(std::tmpfile()), out_(fileno(file_), capacity), format_(MakeResultFormat(format, out_, latin1))
-    {
-    }
+        : file_(std::tmpfile()), out_(fileno(file_), capacity), format_(MakeResultFormat(format, out_, latin1)) {}
     ~FormatOutput() { std::fclose(file_); }
     ResultFormat& Results() { return *format_; }
-    std::string Text()
-    {
+    std::string Text() {
         out_.Flush();
         std::string text(static_cast<std::size_t>(lseek(fileno(file_), 0, SEEK_END)), '\0');
         pread(fileno(file_), text.data(), text.size(), 0);
         return text;
     }
 
-private:
+  private:
     std::FILE* file_;
     OutputBuffer out_;
     std::unique_ptr<ResultFormat> format_;
 };
 
-TEST(MinikernelPrinter, ResultsEndTheirLineAndNullPrintsNothing)
-{
+TEST(MinikernelPrinter, ResultsEndTheirLineAndNullPrintsNothing) {
     for (const auto& [format, expected] : {std::pair{Format::Input, "{1, \"a\"}\n$Failed\n"},
                                            std::pair{Format::Json, "[1,\"a\"]\n{\"expr\":\"$Failed\"}\n"},
-                                           std::pair{Format::Csv, "1\na\n$Failed\n"},
-                                           std::pair{Format::None, ""}}) {
+                                           std::pair{Format::Csv, "1\na\n$Failed\n"}, std::pair{Format::None, ""}}) {
         FormatOutput output(format);
         PrintResult(Read(R"({1, "a"})"), output.Results());
         PrintResult(Read("Null"), output.Results());
@@ -158,8 +146,7 @@ TEST(MinikernelPrinter, ResultsEndTheirLineAndNullPrintsNothing)
 }
 
 // Feeds the tokens of {{"h1", "h2"}, {1, 2}, {3, ...} and then abandons it.
-void StreamAbandonedTable(ResultFormat& format)
-{
+void StreamAbandonedTable(ResultFormat& format) {
     format.BeginResult();
     format.Function(3);
     format.Symbol("List");
@@ -175,8 +162,7 @@ void StreamAbandonedTable(ResultFormat& format)
     format.AbandonResult();
 }
 
-TEST(MinikernelPrinter, AnAbandonedResultIsTakenBackOrEndedCleanly)
-{
+TEST(MinikernelPrinter, AnAbandonedResultIsTakenBackOrEndedCleanly) {
     for (const Format format : {Format::Input, Format::Json, Format::Csv}) {
         FormatOutput whileBuffered(format);
         StreamAbandonedTable(whileBuffered.Results());

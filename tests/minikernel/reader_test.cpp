@@ -10,8 +10,7 @@ namespace {
 testing::Latin1CodePage latin1;
 testing::ShiftJisCodePage shiftJis;
 
-std::string ReadBack(std::string_view text, const CodePage& codePage = latin1)
-{
+std::string ReadBack(std::string_view text, const CodePage& codePage = latin1) {
     const ReadResult result = ReadExpression(text, codePage);
     if (!result.error.empty()) {
         return "error: " + result.error;
@@ -22,14 +21,12 @@ std::string ReadBack(std::string_view text, const CodePage& codePage = latin1)
     return InputFormText(*result.expression, codePage);
 }
 
-TEST(MinikernelReader, ReadsTheLanguageOfTheInstallExchangeAndTheRequests)
-{
+TEST(MinikernelReader, ReadsTheLanguageOfTheInstallExchangeAndTheRequests) {
     const struct {
         const char* text;
         const char* form;
     } cases[] = {
-        {"Veldrin::usage = \"Veldrin[s] uses SAS\"",
-         "Set[MessageName[Veldrin, \"usage\"], \"Veldrin[s] uses SAS\"]"},
+        {"Veldrin::usage = \"Veldrin[s] uses SAS\"", "Set[MessageName[Veldrin, \"usage\"], \"Veldrin[s] uses SAS\"]"},
         {"Message[Veldrin::unableToOpenSASDS]\"no \\\"such\\\" table\"",
          "Times[Message[MessageName[Veldrin, \"unableToOpenSASDS\"]], \"no \\\"such\\\" table\"]"},
         {"Veldrin[s_String]", "Veldrin[Pattern[s, Blank[String]]]"},
@@ -50,8 +47,7 @@ TEST(MinikernelReader, ReadsTheLanguageOfTheInstallExchangeAndTheRequests)
     }
 }
 
-TEST(MinikernelReader, ReadsNumbersExactly)
-{
+TEST(MinikernelReader, ReadsNumbersExactly) {
     const struct {
         const char* text;
         const char* form;
@@ -73,15 +69,13 @@ TEST(MinikernelReader, ReadsNumbersExactly)
     }
 }
 
-TEST(MinikernelReader, ReadsStringEscapes)
-{
+TEST(MinikernelReader, ReadsStringEscapes) {
     const ReadResult result = ReadExpression(R"("q\" b\\ n\n t\t hex\.41 odd\d")", latin1);
     ASSERT_TRUE(result.expression) << result.error;
     EXPECT_EQ(result.expression->Text(), "q\" b\\ n\n t\t hexA odd\\d");
 }
 
-TEST(MinikernelReader, TakesATwoByteCharacterWholeInAString)
-{
+TEST(MinikernelReader, TakesATwoByteCharacterWholeInAString) {
     // The second byte of 0x95 0x5C is a backslash; it must not escape what follows.
     const std::string text = "Veldrin[\"C:\\\\\x95\x5C\\\\x.sas7bdat\"]";
     const ReadResult result = ReadExpression(text, shiftJis);
@@ -93,8 +87,7 @@ TEST(MinikernelReader, TakesATwoByteCharacterWholeInAString)
     EXPECT_EQ(asLatin1.error, "string not closed at character 1");
 }
 
-TEST(MinikernelReader, SaysWhatIsWrongAndWhere)
-{
+TEST(MinikernelReader, SaysWhatIsWrongAndWhere) {
     const struct {
         const char* text;
         const char* error;

@@ -15,34 +15,60 @@
 namespace minikernel {
 namespace {
 
-std::string ToChars(double value)
-{
+std::string ToChars(double value) {
     char text[realTextSize];
     return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
-std::string Shortest(double value)
-{
+std::string Shortest(double value) {
     char text[realTextSize];
     return std::string(text, FormatRealShortest(value, text));
 }
 
-std::string Number(double value)
-{
+std::string Number(double value) {
     char text[realTextSize];
     return std::string(text, FormatRealNumber(value, text));
 }
 
 // Values at the edges of the fast paths: integers and decimals around 2^50 and
 // 2^53, the switch between fixed and scientific notation, the smallest and largest.
-std::vector<double> EdgeValues()
-{
-    std::vector<double> values = {0.0,     -0.0,    1.0,      -1.0,     0.1,     0.2,     0.3,    0.5,
-                                  1.5,     2.25,    460.05,   90.54,    -123.75, 0.001,   0.0001, 0.00012,
-                                  0.000123, 0.00001, 1e-9,    1.5e-9,   123e-9,  10000.0, 100000.0, 1200000.0,
-                                  1e15,    1e16,    1e22,     1e23,     0.1 + 0.2, 1.0 / 3, 2.0 / 3, 1e-300,
-                                  std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
-                                  std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::epsilon()};
+std::vector<double> EdgeValues() {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  -1.0,
+                                  0.1,
+                                  0.2,
+                                  0.3,
+                                  0.5,
+                                  1.5,
+                                  2.25,
+                                  460.05,
+                                  90.54,
+                                  -123.75,
+                                  0.001,
+                                  0.0001,
+                                  0.00012,
+                                  0.000123,
+                                  0.00001,
+                                  1e-9,
+                                  1.5e-9,
+                                  123e-9,
+                                  10000.0,
+                                  100000.0,
+                                  1200000.0,
+                                  1e15,
+                                  1e16,
+                                  1e22,
+                                  1e23,
+                                  0.1 + 0.2,
+                                  1.0 / 3,
+                                  2.0 / 3,
+                                  1e-300,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::min(),
+                                  std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::epsilon()};
     for (int exponent : {49, 50, 51, 52, 53, 54}) {
         const double power = std::ldexp(1.0, exponent);
         for (double delta : {-2.0, -1.5, -1.0, -0.5, -0.25, 0.0, 0.25, 0.5, 1.0, 2.0}) {
@@ -63,21 +89,18 @@ std::vector<double> EdgeValues()
     return values;
 }
 
-void ExpectAsToChars(double value)
-{
+void ExpectAsToChars(double value) {
     ASSERT_EQ(Shortest(value), ToChars(value)) << std::hexfloat << value;
     ASSERT_EQ(Shortest(-value), ToChars(-value)) << std::hexfloat << -value;
 }
 
-TEST(RealFormat, ShortestFormIsToCharsAtTheEdges)
-{
+TEST(RealFormat, ShortestFormIsToCharsAtTheEdges) {
     for (double value : EdgeValues()) {
         ExpectAsToChars(value);
     }
 }
 
-TEST(RealFormat, ShortestFormIsToCharsForRandomValues)
-{
+TEST(RealFormat, ShortestFormIsToCharsForRandomValues) {
     std::mt19937_64 random(20261215);
     std::uniform_int_distribution<int> decimals(0, 12);
     std::uniform_int_distribution<int> digitCount(1, 17);
@@ -96,8 +119,7 @@ TEST(RealFormat, ShortestFormIsToCharsForRandomValues)
     }
 }
 
-TEST(RealFormat, ShortestFormIsToCharsForComputedValuesOfEveryScale)
-{
+TEST(RealFormat, ShortestFormIsToCharsForComputedValuesOfEveryScale) {
     // Quotients and logarithmically spread values: the 15 to 17 digits of measured
     // and computed data, from 1e-12 to 1e17.
     std::mt19937_64 random(7);
@@ -117,8 +139,7 @@ TEST(RealFormat, ShortestFormIsToCharsForComputedValuesOfEveryScale)
     }
 }
 
-TEST(RealFormat, NumbersWriteIntegralValuesInFullUpTo2To53)
-{
+TEST(RealFormat, NumbersWriteIntegralValuesInFullUpTo2To53) {
     const struct {
         double value;
         const char* text;
@@ -143,11 +164,11 @@ TEST(RealFormat, NumbersWriteIntegralValuesInFullUpTo2To53)
     EXPECT_EQ(FormatRealNumber(std::numeric_limits<double>::quiet_NaN(), text), 0u);
 }
 
-TEST(RealFormat, NumbersAreToCharsExceptForIntegralValues)
-{
+TEST(RealFormat, NumbersAreToCharsExceptForIntegralValues) {
     for (double value : EdgeValues()) {
         for (double signedValue : {value, -value}) {
-            const bool integral = std::fabs(signedValue) <= 9007199254740992.0 && signedValue == std::trunc(signedValue);
+            const bool integral =
+                std::fabs(signedValue) <= 9007199254740992.0 && signedValue == std::trunc(signedValue);
             if (!integral) {
                 ASSERT_EQ(Number(signedValue), ToChars(signedValue)) << std::hexfloat << signedValue;
             } else {

@@ -7,8 +7,7 @@
 
 namespace {
 
-void PutTableStart(MLINK link, int rows)
-{
+void PutTableStart(MLINK link, int rows) {
     MLPutFunction(link, "List", rows + 1);
     MLPutFunction(link, "List", 3);
     MLPutString(link, "name");
@@ -16,8 +15,7 @@ void PutTableStart(MLINK link, int rows)
     MLPutString(link, "note");
 }
 
-void PutRow(MLINK link, int row)
-{
+void PutRow(MLINK link, int row) {
     MLPutFunction(link, "List", 3);
     MLPutString(link, ("row " + std::to_string(row)).c_str());
     MLPutDouble(link, row * 0.5);
@@ -28,8 +26,7 @@ void PutRow(MLINK link, int row)
     }
 }
 
-void AnswerTable(MLINK link, int rows)
-{
+void AnswerTable(MLINK link, int rows) {
     PutTableStart(link, rows);
     for (int row = 1; row <= rows; ++row) {
         PutRow(link, row);
@@ -37,8 +34,7 @@ void AnswerTable(MLINK link, int rows)
     MLEndPacket(link);
 }
 
-void AnswerAbandoned(MLINK link, int rows)
-{
+void AnswerAbandoned(MLINK link, int rows) {
     PutTableStart(link, rows);
     for (int row = 1; row <= rows / 2; ++row) {
         PutRow(link, row);
@@ -58,8 +54,7 @@ void AnswerAbandoned(MLINK link, int rows)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     MLENV environment = MLInitialize(nullptr);
     int error = 0;
     MLINK link = MLOpenArgcArgv(environment, argc - 1, argv + 1, &error);

@@ -41,8 +41,8 @@ std::vector<std::string> ImportsOf(const std::vector<std::string>& hostPaths) {
     return calls;
 }
 
-Session RunCalls(const std::string& program, const std::vector<std::string>& expressions,
-                 int deadlineSeconds, const std::vector<std::string>& environment) {
+Session RunCalls(const std::string& program, const std::vector<std::string>& expressions, int deadlineSeconds,
+                 const std::vector<std::string>& environment) {
     std::string input;
     for (const std::string& expression : expressions) {
         input += expression + "\nMessage[Mark::done]; " + kOutMark + "\n";
@@ -70,7 +70,11 @@ Session RunCalls(const std::string& program, const std::vector<std::string>& exp
     return session;
 }
 
-std::string FixturesPath() { return VELDRIN_BINARY_DIR "/veldrin-fixtures"; }
-std::string SasgenPath() { return VELDRIN_BINARY_DIR "/sasgen"; }
+std::string FixturesPath() {
+    return VELDRIN_BINARY_DIR "/veldrin-fixtures";
+}
+std::string SasgenPath() {
+    return VELDRIN_BINARY_DIR "/sasgen";
+}
 
 }  // namespace veldrin::reliability

@@ -25,8 +25,8 @@ std::string KernelLiteralOf(const std::string& hostPath);
 
 // Calls `program` once per path, with the given evaluations (one per line) in
 // minikernel, and gives up after deadlineSeconds (the session is then killed).
-Session RunCalls(const std::string& program, const std::vector<std::string>& expressions,
-                 int deadlineSeconds, const std::vector<std::string>& environment = {});
+Session RunCalls(const std::string& program, const std::vector<std::string>& expressions, int deadlineSeconds,
+                 const std::vector<std::string>& environment = {});
 
 // Veldrin["<path>"] for each host path.
 std::vector<std::string> ImportsOf(const std::vector<std::string>& hostPaths);

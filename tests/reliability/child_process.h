@@ -12,7 +12,7 @@
 namespace veldrin::reliability {
 
 class ChildProcess {
-public:
+  public:
     // Starts argv[0] with the extra environment settings ("NAME=value"); its
     // standard output and error go to the files, its input comes from inFile (a FIFO to feed it).
     ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
@@ -26,7 +26,7 @@ public:
     std::optional<int> Wait(int seconds);
     void Kill(int signal);
 
-private:
+  private:
     pid_t pid_ = -1;
     bool reaped_ = false;
 };

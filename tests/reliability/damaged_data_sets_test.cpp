@@ -51,11 +51,17 @@ TEST(DamagedDataSets, EveryDamagedFileIsAnsweredOrReportedAndTheProgramServesOn)
         paths.push_back(good);
         const Session session = RunCalls(veldrin::testing::VeldrinPath(), ImportsOf(paths), 900);
         ASSERT_FALSE(session.timedOut) << "a session did not end within its deadline";
-        const auto tail = [](const std::string& text) { return text.substr(text.size() > 1500 ? text.size() - 1500 : 0); };
+        const auto tail = [](const std::string& text) {
+            return text.substr(text.size() > 1500 ? text.size() - 1500 : 0);
+        };
         ASSERT_EQ(session.calls.size(), paths.size())
             << "the session ended with " << session.run.exitCode << " after "
-            << (session.calls.size() < cases.size() ? cases[session.calls.size()].file + ": " + cases[session.calls.size()].how : "")
-            << "\n" << tail(session.run.err) << "\n" << tail(session.run.out);
+            << (session.calls.size() < cases.size()
+                    ? cases[session.calls.size()].file + ": " + cases[session.calls.size()].how
+                    : "")
+            << "\n"
+            << tail(session.run.err) << "\n"
+            << tail(session.run.out);
         for (std::size_t i = 0; i + 1 < paths.size(); ++i) ExpectAnswerOrOneReport(cases[i], session.calls[i]);
         EXPECT_EQ(session.calls.back().answer.rfind("{{", 0), 0u) << "the good file after the damaged ones";
         EXPECT_EQ(session.run.exitCode, 0) << tail(session.run.err);

@@ -44,8 +44,10 @@ bool IsOneRequestWithOneString(const std::string& line) {
     }
     // Inside the outer string every quote is escaped, so the kernel reads one string.
     for (std::size_t i = begin.size(); i < line.size() - end.size(); ++i) {
-        if (line[i] == '\\') ++i;
-        else if (line[i] == '"') return false;
+        if (line[i] == '\\')
+            ++i;
+        else if (line[i] == '"')
+            return false;
     }
     return true;
 }
@@ -58,7 +60,7 @@ bool StraceWorks() {
 }
 
 class HostilePaths : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (CorpusFiles().empty()) GTEST_SKIP() << "no corpus in " << VELDRIN_SHARED_DIR << "/corpus";
         good_ = ReadBytes(CorpusFiles().front());
@@ -72,9 +74,9 @@ protected:
         const std::string log = (dir_.path() / "strace.log").string();
         std::vector<std::string> arguments = environment;
         // The leak checker cannot run under ptrace.
-        arguments.insert(arguments.end(), {"ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-f", "-qq", "-e", "trace=open,openat", "-o", log,
-                                           veldrin::testing::MinikernelPath(), "--trace", "-e",
-                                           "Veldrin[" + literal + "]", "--", program});
+        arguments.insert(arguments.end(), {"ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-f", "-qq", "-e",
+                                           "trace=open,openat", "-o", log, veldrin::testing::MinikernelPath(),
+                                           "--trace", "-e", "Veldrin[" + literal + "]", "--", program});
         Traced traced;
         traced.run = veldrin::testing::RunProgram("/usr/bin/env", arguments);
         std::ifstream in(log);
@@ -139,7 +141,7 @@ TEST_F(HostilePaths, NoPathOpensAnythingButTheNamedDataSet) {
     struct Case {
         const char* name;
         std::string literal;
-        std::string answer;   // "{" for a table, else the message tag
+        std::string answer;  // "{" for a table, else the message tag
         std::vector<std::string> opened;
     } cases[] = {
         {"wildcard member", Literal("*.sas7bdat"), "Veldrin::unableToOpenSASDS", {}},
@@ -151,7 +153,9 @@ TEST_F(HostilePaths, NoPathOpensAnythingButTheNamedDataSet) {
         {"control character in the name", Literal("ctl\x01name.sas7bdat"), "{", {"ctl\x01name.sas7bdat"}},
         {"NUL-free name that ends in a space", Literal("a.sas7bdat "), "Veldrin::unrecognizedFileType", {}},
         {"a component of 300 bytes", Literal(std::string(300, 'x') + "/a.sas7bdat"), "Veldrin::fileDNE", {}},
-        {"a member of 200 bytes", Literal(std::string(200, 'm') + ".sas7bdat"), "{",
+        {"a member of 200 bytes",
+         Literal(std::string(200, 'm') + ".sas7bdat"),
+         "{",
          {std::string(200, 'm') + ".sas7bdat"}},
         {"quote and bracket in the name", Literal("a\"].sas7bdat"), "Veldrin::fileDNE", {}},
     };

@@ -47,7 +47,7 @@ bool Sanitized(const std::string& err) {
 }
 
 class LinkFaults : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         data_ = new ScratchDir;
         big_ = data_->path() / "big.sas7bdat";
@@ -188,7 +188,8 @@ TEST_F(LinkFaults, ForeignOrGarbledPeerEndsTheProgramCleanly) {
         {"an absurd frame length", RawKernel::Hello() + "D\xff\xff\xff\x7f"},
         {"an unknown token", RawKernel::Hello() + RawKernel::DataFrame("Q")},
         {"an absurd string length", RawKernel::Hello() + RawKernel::DataFrame("S\xf0\xff\xff\xff")},
-        {"an evaluation packet", RawKernel::Hello() + RawKernel::DataFrame(RawKernel::Function("EvaluatePacket", 1) + "I" + RawKernel::U32(1) + "E")},
+        {"an evaluation packet", RawKernel::Hello() + RawKernel::DataFrame(RawKernel::Function("EvaluatePacket", 1) +
+                                                                           "I" + RawKernel::U32(1) + "E")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,8 +210,8 @@ TEST_F(LinkFaults, MalformedCallIsAnsweredAndTheProgramWaitsForTheNext) {
     RawKernel* kernel = nullptr;
     auto program = StartConnecting(kernel);
     ASSERT_TRUE(kernel->Accept(30)) << FileText(Err());
-    ASSERT_TRUE(kernel->Send(RawKernel::Hello() +
-                             RawKernel::DataFrame(RawKernel::Function("CallPacket", 0x0fffffff) + "E")));
+    ASSERT_TRUE(
+        kernel->Send(RawKernel::Hello() + RawKernel::DataFrame(RawKernel::Function("CallPacket", 0x0fffffff) + "E")));
     std::string received;
     ASSERT_TRUE(WaitUntil(30, [&] {
         received += kernel->Receive(1 << 16, 100);
@@ -263,8 +264,9 @@ TEST_F(LinkFaults, TerminateInterruptAndAbortAtEveryStageOfACallLeaveTheSessionS
     for (const char* message : {"terminate", "interrupt", "abort"}) {
         for (const Stage& stage : stages) {
             SCOPED_TRACE(std::string(message) + " during " + stage.name);
-            std::vector<std::string> arguments = {"timeout", "-k", "5", "300", veldrin::testing::MinikernelPath(),
-                                                  "--format", "none", "-m", message, "-e", stage.call};
+            std::vector<std::string> arguments = {"timeout",  "-k",   "5",  "300",   veldrin::testing::MinikernelPath(),
+                                                  "--format", "none", "-m", message, "-e",
+                                                  stage.call};
             const bool terminate = std::string(message) == "terminate";
             // After an interrupt or abort the program serves on, and the flag is forgotten.
             if (!terminate) arguments.insert(arguments.end(), {"-e", "Veldrin[" + missing + "]"});
@@ -279,7 +281,8 @@ TEST_F(LinkFaults, TerminateInterruptAndAbortAtEveryStageOfACallLeaveTheSessionS
             }
             EXPECT_FALSE(Sanitized(run.err)) << run.err;
             std::size_t reports = 0, missingReports = 0;
-            for (std::size_t at = run.err.find("Veldrin::"); at != std::string::npos; at = run.err.find("Veldrin::", at + 1)) {
+            for (std::size_t at = run.err.find("Veldrin::"); at != std::string::npos;
+                 at = run.err.find("Veldrin::", at + 1)) {
                 ++reports;
                 missingReports += run.err.compare(at, 17, "Veldrin::fileDNE:") == 0;
             }

@@ -42,7 +42,7 @@ std::string ListeningAddressOf(unsigned port) {
 }
 
 class LinkGuards : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<ChildProcess> Listen(const std::vector<std::string>& words) {
         std::vector<std::string> argv = {veldrin::testing::VeldrinPath(), "-linkmode", "listen"};
         argv.insert(argv.end(), words.begin(), words.end());
@@ -61,7 +61,8 @@ TEST_F(LinkGuards, LocalSocketIsOwnerOnlyInsideAPrivateFolder) {
         }
         return !socket.empty();
     })) << FileText(dir_.path() / "err");
-    struct stat folder {}, link {};
+    struct stat folder {
+    }, link{};
     ASSERT_EQ(::stat(socket.parent_path().c_str(), &folder), 0);
     ASSERT_EQ(::stat(socket.c_str(), &link), 0);
     EXPECT_NE(socket.parent_path(), dir_.path()) << "the socket is not in a folder of its own";

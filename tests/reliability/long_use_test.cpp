@@ -82,7 +82,8 @@ Figures RunLongSession(const ScratchDir& dir, const std::string& program, const 
             veldrin = children.front();
             figures.filesAfterFirstBatch = OpenFileCount(veldrin);
         }
-        if (done <= 1000 || figures.residentAfterFirstThousand < 0) figures.residentAfterFirstThousand = ResidentKiB(veldrin);
+        if (done <= 1000 || figures.residentAfterFirstThousand < 0)
+            figures.residentAfterFirstThousand = ResidentKiB(veldrin);
         figures.residentAtEnd = ResidentKiB(veldrin);
         figures.filesAtEnd = OpenFileCount(veldrin);
     }
@@ -129,7 +130,8 @@ TEST(LongUse, LongRunOfCorpusFilesKeepsOpenFilesAndMemoryFlat) {
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < corpus.size(); i += 9) paths.push_back(corpus[i].string());
     const auto original = ReadBytes(corpus.front());
-    for (unsigned n = 0; n < 7; ++n) paths.push_back(dir.Write("damaged" + std::to_string(n) + ".sas7bdat", Damage(original, n, 7).bytes));
+    for (unsigned n = 0; n < 7; ++n)
+        paths.push_back(dir.Write("damaged" + std::to_string(n) + ".sas7bdat", Damage(original, n, 7).bytes));
     paths.push_back((dir.path() / "absent.sas7bdat").string());
     const unsigned calls = Calls() / 2;
     ExpectFlat(RunLongSession(dir, veldrin::testing::VeldrinPath(), ImportsOf(paths), calls), calls, "veldrin");

@@ -66,7 +66,9 @@ void RawKernel::Close() {
     fd_ = -1;
 }
 
-std::string RawKernel::Hello() { return std::string("VLNK\1\0\0\0", 8); }
+std::string RawKernel::Hello() {
+    return std::string("VLNK\1\0\0\0", 8);
+}
 
 std::string RawKernel::DataFrame(const std::string& tokens) {
     return "D" + U32(static_cast<std::uint32_t>(tokens.size())) + tokens;

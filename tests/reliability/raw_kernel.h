@@ -8,7 +8,7 @@
 namespace veldrin::reliability {
 
 class RawKernel {
-public:
+  public:
     explicit RawKernel(const std::string& socketPath);
     ~RawKernel();
     RawKernel(const RawKernel&) = delete;
@@ -27,7 +27,7 @@ public:
     // CallPacket[0, {"path"}] with its packet end, as one data frame.
     static std::string CallFrame(const std::string& path);
 
-private:
+  private:
     std::string path_;
     int listenFd_ = -1;
     int fd_ = -1;

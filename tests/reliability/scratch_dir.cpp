@@ -1,9 +1,9 @@
 #include "scratch_dir.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace veldrin::reliability {
 

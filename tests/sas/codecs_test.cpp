@@ -13,19 +13,23 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes Text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 Bytes Cat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
-Bytes Repeat(std::uint8_t byte, std::size_t n) { return Bytes(n, byte); }
+Bytes Repeat(std::uint8_t byte, std::size_t n) {
+    return Bytes(n, byte);
+}
 
 struct CodecCase {
     const char* name;
     Bytes in;
-    Bytes want;               // the row, when it decodes
-    const char* problem;      // a word of the failure, when it does not
-    std::size_t rowLength;    // 0: want.size()
+    Bytes want;             // the row, when it decodes
+    const char* problem;    // a word of the failure, when it does not
+    std::size_t rowLength;  // 0: want.size()
 };
 
 using Decoder = sas::detail::DecodeResult (*)(std::span<const std::uint8_t>, std::span<std::uint8_t>);
@@ -59,7 +63,8 @@ TEST(SasRleTest, DecodesEachCommandAndStopsAtTheRowLength) {
         {"blanks 17 and more", {0x60, 0x01}, Repeat(' ', 18), nullptr, 0},
         {"zeros 17 and more", {0x70, 0x00}, Repeat(0, 17), nullptr, 0},
         {"one byte 18 and more", {0x40, 0x02, 'z'}, Repeat('z', 20), nullptr, 0},
-        {"commands in sequence", Cat(Cat({0x87}, letters), {0xF2, 0xD0}), Cat(Cat(letters, Repeat(0, 4)), Repeat('@', 2)), nullptr, 0},
+        {"commands in sequence", Cat(Cat({0x87}, letters), {0xF2, 0xD0}),
+         Cat(Cat(letters, Repeat(0, 4)), Repeat('@', 2)), nullptr, 0},
         {"unknown command", {0x30}, {}, "unknown", 8},
         {"literal cut short", {0x88, 'a', 'b'}, {}, "ends inside", 9},
         {"command cut short", {0x60}, {}, "ends inside", 32},

@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path CorpusDir() { return fs::path(VELDRIN_SHARED_DIR) / "corpus"; }
+fs::path CorpusDir() {
+    return fs::path(VELDRIN_SHARED_DIR) / "corpus";
+}
 
 std::vector<fs::path> CorpusFiles() {
     std::vector<fs::path> files;
@@ -71,7 +73,7 @@ bool IsTheirsWithoutDeleted(const nlohmann::json& got, const nlohmann::json& wan
 }
 
 class CorpusTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (CorpusFiles().empty()) GTEST_SKIP() << "no corpus at " << CorpusDir() << " (set VELDRIN_SHARED_DIR)";
     }
@@ -95,7 +97,8 @@ TEST_F(CorpusTest, AnsweredFilesReadToTheAnswer) {
             const std::size_t deleted = announced > dataSet.rowCount() ? announced - dataSet.rowCount() : 0;
             EXPECT_TRUE(deleted > 0 && IsTheirsWithoutDeleted(got, *expected, deleted))
                 << FirstDifference(got, *expected);
-            if (deleted > 0) std::cout << file.filename().string() << ": matches with " << deleted << " deleted row(s) left out\n";
+            if (deleted > 0)
+                std::cout << file.filename().string() << ": matches with " << deleted << " deleted row(s) left out\n";
         } catch (const sas::FormatError& error) {
             ADD_FAILURE() << error.what();
         }
@@ -109,8 +112,8 @@ TEST_F(CorpusTest, UnansweredFilesReadOrFailCleanly) {
         try {
             const sas::DataSet dataSet = sas::DataSet::Open(file.string(), file.filename().string());
             const nlohmann::json got = sas::testing::ToJson(dataSet);
-            std::cout << file.filename().string() << ": " << dataSet.rowCount() << " rows, "
-                      << dataSet.columns().size() << " columns\n";
+            std::cout << file.filename().string() << ": " << dataSet.rowCount() << " rows, " << dataSet.columns().size()
+                      << " columns\n";
         } catch (const sas::FormatError& error) {
             EXPECT_GT(std::strlen(error.what()), file.filename().string().size()) << "a message that says what failed";
             std::cout << file.filename().string() << ": " << error.what() << "\n";

@@ -27,8 +27,10 @@ std::string ReadAll(std::span<const std::uint8_t> bytes) {
         while (cursor.Next()) {
             for (std::size_t c = 0; c < dataSet.columns().size(); ++c) {
                 double value;
-                if (dataSet.columns()[c].kind == sas::ColumnKind::Number) cursor.Number(c, value);
-                else cursor.Text(c);
+                if (dataSet.columns()[c].kind == sas::ColumnKind::Number)
+                    cursor.Number(c, value);
+                else
+                    cursor.Text(c);
             }
         }
         return {};
@@ -37,7 +39,9 @@ std::string ReadAll(std::span<const std::uint8_t> bytes) {
     }
 }
 
-fs::path CorpusFile(const char* name) { return fs::path(VELDRIN_SHARED_DIR) / "corpus" / name; }
+fs::path CorpusFile(const char* name) {
+    return fs::path(VELDRIN_SHARED_DIR) / "corpus" / name;
+}
 
 TEST(SasDamagedInputTest, ForeignFilesAreNotSasDataSets) {
     const std::vector<std::string> inputs = {"", "hello", std::string(4096, '\0'), std::string(2000, 'x')};
@@ -81,7 +85,8 @@ TEST(SasDamagedInputTest, APointerPastThePageIsReportedWithItsPlace) {
     bytes[firstPointer + 1] = 0x11;
     bytes[firstPointer + 2] = 0x01;
     bytes[firstPointer + 3] = 0x00;
-    EXPECT_EQ(ReadAll(bytes).rfind("page 1 of cars.sas7bdat: subheader pointer 1 points past the page (offset 70000", 0), 0u)
+    EXPECT_EQ(
+        ReadAll(bytes).rfind("page 1 of cars.sas7bdat: subheader pointer 1 points past the page (offset 70000", 0), 0u)
         << ReadAll(bytes);
 }
 

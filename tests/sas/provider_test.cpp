@@ -18,7 +18,9 @@ using namespace ADODB;
 
 namespace {
 
-fs::path Corpus() { return fs::path(VELDRIN_SHARED_DIR) / "corpus"; }
+fs::path Corpus() {
+    return fs::path(VELDRIN_SHARED_DIR) / "corpus";
+}
 
 std::string Utf8(const _bstr_t& text) {
     const OLECHAR* chars = text;
@@ -27,16 +29,21 @@ std::string Utf8(const _bstr_t& text) {
     for (std::size_t i = 0; i < wide.size(); ++i) {
         char32_t c = wide[i];
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size()) c = 0x10000 + ((c - 0xD800) << 10) + (wide[++i] - 0xDC00);
-        if (c < 0x80) out += char(c);
-        else if (c < 0x800) out += {char(0xC0 | c >> 6), char(0x80 | (c & 0x3F))};
-        else if (c < 0x10000) out += {char(0xE0 | c >> 12), char(0x80 | (c >> 6 & 0x3F)), char(0x80 | (c & 0x3F))};
-        else out += {char(0xF0 | c >> 18), char(0x80 | (c >> 12 & 0x3F)), char(0x80 | (c >> 6 & 0x3F)), char(0x80 | (c & 0x3F))};
+        if (c < 0x80)
+            out += char(c);
+        else if (c < 0x800)
+            out += {char(0xC0 | c >> 6), char(0x80 | (c & 0x3F))};
+        else if (c < 0x10000)
+            out += {char(0xE0 | c >> 12), char(0x80 | (c >> 6 & 0x3F)), char(0x80 | (c & 0x3F))};
+        else
+            out += {char(0xF0 | c >> 18), char(0x80 | (c >> 12 & 0x3F)), char(0x80 | (c >> 6 & 0x3F)),
+                    char(0x80 | (c & 0x3F))};
     }
     return out;
 }
 
 class SasProviderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!fs::is_directory(Corpus())) GTEST_SKIP() << "no corpus at " << Corpus() << " (set VELDRIN_SHARED_DIR)";
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -126,7 +133,8 @@ TEST_F(SasProviderTest, TablesReadToTheCorpusAnswerWhateverTheNameCase) {
             for (std::size_t c = 0; c < got[r].size(); ++c) {
                 if (want[r][c].is_number()) {
                     EXPECT_EQ(std::bit_cast<std::uint64_t>(got[r][c].get<double>()),
-                              std::bit_cast<std::uint64_t>(want[r][c].get<double>())) << r << "," << c;
+                              std::bit_cast<std::uint64_t>(want[r][c].get<double>()))
+                        << r << "," << c;
                 } else {
                     EXPECT_EQ(got[r][c], want[r][c]) << r << "," << c;
                 }
@@ -177,7 +185,7 @@ TEST_F(SasProviderTest, FailuresDescribeWhatAndWhereAndLeaveTheProviderUsable) {
 // Texts as a data set pads them: only blanks and NULs at the end go, in a
 // column wider than a word; everything inside stays, in and out of ASCII.
 class SasProviderWrittenTableTest : public SasProviderTest {
-protected:
+  protected:
     void SetUp() override {
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         dir_ = fs::temp_directory_path() / ("sas_provider_written_" + std::to_string(::getpid()));

@@ -27,7 +27,7 @@ std::filesystem::path write_text(const TempDir& dir, const std::string& name, co
 }
 
 class SasgenCommand : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!readstat_available()) GTEST_SKIP() << "the readstat command is not installed (Debian package readstat)";
     }
@@ -113,7 +113,9 @@ struct Failure {
     std::string message;
 };
 
-void PrintTo(const Failure& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const Failure& f, std::ostream* os) {
+    *os << f.name;
+}
 
 class SasgenCommandFails : public ::testing::TestWithParam<Failure> {};
 
@@ -122,9 +124,12 @@ TEST_P(SasgenCommandFails, AndSaysWhy) {
     TempDir dir;
     std::vector<std::string> argv{kSasgen};
     for (const std::string& a : f.args) {
-        if (a == "IN") argv.push_back(write_text(dir, "in.json", f.input).string());
-        else if (a == "OUT") argv.push_back((dir / "out.sas7bdat").string());
-        else argv.push_back(a);
+        if (a == "IN")
+            argv.push_back(write_text(dir, "in.json", f.input).string());
+        else if (a == "OUT")
+            argv.push_back((dir / "out.sas7bdat").string());
+        else
+            argv.push_back(a);
     }
     const ProgramResult r = run_program(argv);
     EXPECT_EQ(r.exit_code, f.exit_code);
@@ -136,16 +141,34 @@ INSTANTIATE_TEST_SUITE_P(
     Cli, SasgenCommandFails,
     ::testing::Values(
         Failure{"not_json", {"IN", "OUT"}, "{columns: }", 1, "input is not JSON"},
-        Failure{"char_without_width", {"IN", "OUT"}, R"({"columns": [{"name": "A", "type": "char"}]})", 1,
+        Failure{"char_without_width",
+                {"IN", "OUT"},
+                R"({"columns": [{"name": "A", "type": "char"}]})",
+                1,
                 "columns[0]: a char column needs a \"width\""},
-        Failure{"wrong_value", {"IN", "OUT"}, R"({"columns": [{"name": "A"}], "rows": [[true]]})", 1, "rows[0][0]: expected a number"},
-        Failure{"text_without_form_in_encoding", {"IN", "OUT"},
-                R"({"encoding": "wlatin1", "columns": [{"name": "A", "type": "char", "width": 9}], "rows": [["日本"]]})", 1,
-                "rows[0][0]: \"日本\" has no form in WINDOWS-1252"},
-        Failure{"unknown_encoding", {"IN", "OUT"}, R"({"encoding": "klingon", "columns": []})", 1, "unknown encoding \"klingon\""},
+        Failure{"wrong_value",
+                {"IN", "OUT"},
+                R"({"columns": [{"name": "A"}], "rows": [[true]]})",
+                1,
+                "rows[0][0]: expected a number"},
+        Failure{
+            "text_without_form_in_encoding",
+            {"IN", "OUT"},
+            R"({"encoding": "wlatin1", "columns": [{"name": "A", "type": "char", "width": 9}], "rows": [["日本"]]})",
+            1,
+            "rows[0][0]: \"日本\" has no form in WINDOWS-1252"},
+        Failure{"unknown_encoding",
+                {"IN", "OUT"},
+                R"({"encoding": "klingon", "columns": []})",
+                1,
+                "unknown encoding \"klingon\""},
         Failure{"missing_output", {"IN"}, "{}", 2, "usage: sasgen"},
         Failure{"bench_rows_not_a_number", {"--bench", "many", "OUT"}, "", 2, "--bench takes a whole number"},
-        Failure{"unknown_compression", {"--bench", "1", "--compression", "zip", "OUT"}, "", 2, "--compression takes none or char"}),
+        Failure{"unknown_compression",
+                {"--bench", "1", "--compression", "zip", "OUT"},
+                "",
+                2,
+                "--compression takes none or char"}),
     [](const ::testing::TestParamInfo<Failure>& info) { return info.param.name; });
 
 }  // namespace

@@ -37,13 +37,13 @@ std::vector<std::vector<CsvField>> parse_csv(const std::string& csv);
 
 // A folder that lives as long as the test.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

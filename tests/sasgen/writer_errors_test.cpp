@@ -18,7 +18,9 @@ struct ErrorCase {
     Options options = {};
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SasgenWriterRefuses : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -43,19 +45,29 @@ const Column kText{"MAKE", ColumnType::Text, 4, "", ""};
 INSTANTIATE_TEST_SUITE_P(
     Writer, SasgenWriterRefuses,
     ::testing::Values(
-        ErrorCase{"text_wider_than_column", {kNumber, kText}, {1.0, "chevrolet"},
+        ErrorCase{"text_wider_than_column",
+                  {kNumber, kText},
+                  {1.0, "chevrolet"},
                   "row 1, column 'MAKE': text of 9 bytes does not fit its width of 4"},
         ErrorCase{"text_in_numeric_column", {kNumber}, {"18"}, "row 1, column 'X': a numeric column takes numbers"},
         ErrorCase{"number_in_text_column", {kText}, {18.0}, "row 1, column 'MAKE': a text column takes text"},
         ErrorCase{"unknown_missing_kind", {kNumber}, {MissingNumber{'?'}}, "'?' is no SAS missing value"},
         ErrorCase{"too_few_values", {kNumber, kText}, {1.0}, "row 1 has 1 values for 2 columns"},
         ErrorCase{"row_without_columns", {}, {Value{}}, "row 1: a data set without columns holds no rows"},
-        ErrorCase{"number_of_two_bytes", {{"N", ColumnType::Number, 2, "", ""}}, {},
+        ErrorCase{"number_of_two_bytes",
+                  {{"N", ColumnType::Number, 2, "", ""}},
+                  {},
                   "column 1 ('N'): a number is stored in 3 to 8 bytes, not 2"},
         ErrorCase{"text_of_no_bytes", {{"T", ColumnType::Text, 0, "", ""}}, {}, "column 1 ('T'): a text is 1 to 32767"},
-        ErrorCase{"label_longer_than_a_text_block", {{"L", ColumnType::Number, 8, std::string(40000, 'l'), ""}}, {},
+        ErrorCase{"label_longer_than_a_text_block",
+                  {{"L", ColumnType::Number, 8, std::string(40000, 'l'), ""}},
+                  {},
                   "column 1 ('L') label: text of 40000 bytes is longer than a column text block holds"},
-        ErrorCase{"data_set_name_over_64_bytes", {kNumber}, {}, "data set name", Options{.dataset_name = std::string(65, 'D')}}),
+        ErrorCase{"data_set_name_over_64_bytes",
+                  {kNumber},
+                  {},
+                  "data set name",
+                  Options{.dataset_name = std::string(65, 'D')}}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
 
 TEST(SasgenWriter, CannotCreateSaysWhichFile) {
@@ -63,7 +75,8 @@ TEST(SasgenWriter, CannotCreateSaysWhichFile) {
         Writer w("/nonexistent-folder/x.sas7bdat", {kNumber});
         FAIL() << "a file was created in a folder that does not exist";
     } catch (const WriteError& e) {
-        EXPECT_NE(std::string(e.what()).find("cannot create /nonexistent-folder/x.sas7bdat"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("cannot create /nonexistent-folder/x.sas7bdat"), std::string::npos)
+            << e.what();
     }
 }
 

@@ -25,8 +25,12 @@ struct Case {
     std::string encoding = "UTF-8";  // as readstat names it
 };
 
-Column number(std::string name, std::uint32_t width = 8) { return {std::move(name), ColumnType::Number, width, "", ""}; }
-Column text(std::string name, std::uint32_t width) { return {std::move(name), ColumnType::Text, width, "", ""}; }
+Column number(std::string name, std::uint32_t width = 8) {
+    return {std::move(name), ColumnType::Number, width, "", ""};
+}
+Column text(std::string name, std::uint32_t width) {
+    return {std::move(name), ColumnType::Text, width, "", ""};
+}
 
 Options with(Compression c, std::uint32_t page_size = 8192, std::uint16_t encoding = 20) {
     Options o;
@@ -42,10 +46,14 @@ void write(const std::filesystem::path& file, const Case& c) {
     for (const Row& row : c.rows) {
         values.clear();
         for (const Cell& cell : row) {
-            std::visit([&](const auto& v) {
-                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>) values.emplace_back(std::string_view(v));
-                else values.emplace_back(v);
-            }, cell);
+            std::visit(
+                [&](const auto& v) {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
+                        values.emplace_back(std::string_view(v));
+                    else
+                        values.emplace_back(v);
+                },
+                cell);
         }
         w.add_row(values);
     }
@@ -77,7 +85,9 @@ void expect_cell(const Cell& want, const CsvField& got, const std::string& where
     }
 }
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReadBackByReadstat : public ::testing::TestWithParam<Case> {};
 
@@ -107,7 +117,8 @@ TEST_P(ReadBackByReadstat, SameNamesAndValues) {
     for (std::size_t r = 0; r < expected.size(); ++r) {
         ASSERT_EQ(table.rows[r].size(), expected[r].size()) << "row " << r + 1;
         for (std::size_t k = 0; k < expected[r].size(); ++k) {
-            expect_cell(expected[r][k], table.rows[r][k], "row " + std::to_string(r + 1) + ", column " + c.columns[k].name);
+            expect_cell(expected[r][k], table.rows[r][k],
+                        "row " + std::to_string(r + 1) + ", column " + c.columns[k].name);
         }
     }
 }
@@ -172,8 +183,10 @@ std::vector<Row> many_column_rows(std::size_t columns, std::size_t rows) {
     std::vector<Row> out(rows);
     for (std::size_t r = 0; r < rows; ++r) {
         for (std::size_t i = 0; i < columns; ++i) {
-            if (i % 2) out[r].emplace_back(std::in_place_type<std::string>, std::to_string((r + i) % 10));
-            else out[r].emplace_back(static_cast<double>(r * 1000 + i));  // exact in 3 bytes
+            if (i % 2)
+                out[r].emplace_back(std::in_place_type<std::string>, std::to_string((r + i) % 10));
+            else
+                out[r].emplace_back(static_cast<double>(r * 1000 + i));  // exact in 3 bytes
         }
     }
     return out;
@@ -186,14 +199,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"numbers",
              {number("x")},
-             {{0.0}, {-0.0}, {1.0}, {-1.5}, {1e300}, {123456789.125}, {3.141592653589793}, {1e-5}, {4503599627370497.0}}},
+             {{0.0},
+              {-0.0},
+              {1.0},
+              {-1.5},
+              {1e300},
+              {123456789.125},
+              {3.141592653589793},
+              {1e-5},
+              {4503599627370497.0}}},
         Case{"missing_numbers",
              {number("kind"), number("value")},
-             {{1.0, MissingNumber{'.'}}, {2.0, MissingNumber{'_'}}, {3.0, MissingNumber{'A'}}, {4.0, MissingNumber{'Z'}},
+             {{1.0, MissingNumber{'.'}},
+              {2.0, MissingNumber{'_'}},
+              {3.0, MissingNumber{'A'}},
+              {4.0, MissingNumber{'Z'}},
               {5.0, kNaN}}},
         Case{"texts",
              {text("t", 12), number("n")},
-             {{"", 1.0}, {"   ", 2.0}, {"full width!!", 3.0}, {"  leading", 4.0}, {"say \"hi\", ok", 5.0}, {kMissing, 6.0}},
+             {{"", 1.0},
+              {"   ", 2.0},
+              {"full width!!", 3.0},
+              {"  leading", 4.0},
+              {"say \"hi\", ok", 5.0},
+              {kMissing, 6.0}},
              {},
              {{"", 1.0}, {"", 2.0}, {"full width!!", 3.0}, {"  leading", 4.0}, {"say \"hi\", ok", 5.0}, {"", 6.0}}},
         Case{"utf8_names_and_texts",
@@ -223,13 +252,20 @@ INSTANTIATE_TEST_SUITE_P(
              {{"abcdefghijklmnopqrst"}, {""}, {"ABCDEFGHIJKLMNOPQRST"}, {"a"}, {"0123456789abcdefghij"}},
              with(Compression::Char)},
         Case{"char_compression_zero_runs", numbers(40), zero_run_rows(40), with(Compression::Char)},
-        Case{"char_compression_mixed_rows", {number("i"), number("q"), text("s", 40)}, counting_rows(50),
+        Case{"char_compression_mixed_rows",
+             {number("i"), number("q"), text("s", 40)},
+             counting_rows(50),
              with(Compression::Char)},
-        Case{"rows_over_many_pages", {number("i"), number("q"), text("s", 40)}, counting_rows(3000),
+        Case{"rows_over_many_pages",
+             {number("i"), number("q"), text("s", 40)},
+             counting_rows(3000),
              with(Compression::None, 4096)},
-        Case{"compressed_rows_over_many_pages", {number("i"), number("q"), text("s", 40)}, counting_rows(3000),
+        Case{"compressed_rows_over_many_pages",
+             {number("i"), number("q"), text("s", 40)},
+             counting_rows(3000),
              with(Compression::Char, 4096)},
-        Case{"columns_over_several_meta_pages", many_columns(1200), many_column_rows(1200, 5), with(Compression::None, 4096)},
+        Case{"columns_over_several_meta_pages", many_columns(1200), many_column_rows(1200, 5),
+             with(Compression::None, 4096)},
         Case{"compressed_columns_over_several_meta_pages", many_columns(1200), many_column_rows(1200, 5),
              with(Compression::Char, 4096)}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });

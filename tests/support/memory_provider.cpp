@@ -19,7 +19,7 @@ void Raise(const std::optional<Failure>& failure) {
 }
 
 class Table final : public ado::Table {
-public:
+  public:
     Table(const MemoryTable& table, MemoryLog& log) : table_(table), log_(log) { ++log_.liveTables; }
     ~Table() override { --log_.liveTables; }
 
@@ -31,8 +31,7 @@ public:
     }
     bool Next() override {
         const std::size_t next = started_ ? row_ + 1 : 0;
-        if (auto failure = table_.failMoveOnto.find(next); failure != table_.failMoveOnto.end())
-            Raise(failure->second);
+        if (auto failure = table_.failMoveOnto.find(next); failure != table_.failMoveOnto.end()) Raise(failure->second);
         started_ = true;
         row_ = next;
         return row_ < table_.rows.size();
@@ -44,7 +43,7 @@ public:
         if (column < row.size()) row[column].CopyTo(out);  // a short row reads as VT_EMPTY
     }
 
-private:
+  private:
     const MemoryTable& table_;
     MemoryLog& log_;
     bool started_ = false;
@@ -52,7 +51,7 @@ private:
 };
 
 class Session final : public ado::Session {
-public:
+  public:
     explicit Session(MemoryDataSource& source) : source_(source) { ++source_.log.liveSessions; }
     ~Session() override { --source_.log.liveSessions; }
 
@@ -61,19 +60,19 @@ public:
         const auto found = source_.tables.find(std::u16string(name));
         if (found == source_.tables.end()) {
             const std::u16string wide(name);
-            throw ado::ProviderError(E_FAIL, "no table named " + std::string(wide.begin(), wide.end()) +
-                                                 " in the memory data source");
+            throw ado::ProviderError(
+                E_FAIL, "no table named " + std::string(wide.begin(), wide.end()) + " in the memory data source");
         }
         Raise(found->second.failOpen);
         return std::make_unique<Table>(found->second, source_.log);
     }
 
-private:
+  private:
     MemoryDataSource& source_;
 };
 
 class Provider final : public ado::Provider {
-public:
+  public:
     explicit Provider(MemoryDataSource& source) : source_(source) {}
     std::unique_ptr<ado::Session> Connect(const ado::ConnectionProperties& properties) override {
         source_.log.connections.push_back(properties);
@@ -81,14 +80,18 @@ public:
         return std::make_unique<Session>(source_);
     }
 
-private:
+  private:
     MemoryDataSource& source_;
 };
 
 }  // namespace
 
-MemoryValue MemoryValue::Empty() { return Raw(Holding(VT_EMPTY)); }
-MemoryValue MemoryValue::Null() { return Raw(Holding(VT_NULL)); }
+MemoryValue MemoryValue::Empty() {
+    return Raw(Holding(VT_EMPTY));
+}
+MemoryValue MemoryValue::Null() {
+    return Raw(Holding(VT_NULL));
+}
 
 MemoryValue MemoryValue::Integer(LONG value) {
     VARIANT v = Holding(VT_I4);
@@ -144,11 +147,12 @@ void MemoryValue::CopyTo(VARIANT* out) const {
     out->bstrVal = text;
 }
 
-ScopedMemoryProvider::ScopedMemoryProvider(std::string progId, MemoryDataSource& source)
-    : progId_(std::move(progId)) {
+ScopedMemoryProvider::ScopedMemoryProvider(std::string progId, MemoryDataSource& source) : progId_(std::move(progId)) {
     previous_ = ado::RegisterProvider(progId_, [&source] { return std::make_unique<Provider>(source); });
 }
 
-ScopedMemoryProvider::~ScopedMemoryProvider() { ado::RegisterProvider(progId_, std::move(previous_)); }
+ScopedMemoryProvider::~ScopedMemoryProvider() {
+    ado::RegisterProvider(progId_, std::move(previous_));
+}
 
 }  // namespace testsupport

@@ -16,7 +16,7 @@ namespace testsupport {
 // One value of a row, without holding a BSTR (so that a fixture does not
 // show up in com::LiveStringCount()).
 class MemoryValue {
-public:
+  public:
     static MemoryValue Empty();
     static MemoryValue Null();
     static MemoryValue Integer(LONG value);  // VT_I4
@@ -31,7 +31,7 @@ public:
     // Writes a new copy into an initialised, empty VARIANT.
     void CopyTo(VARIANT* out) const;
 
-private:
+  private:
     VARIANT value_{};
     std::optional<std::u16string> text_;
 };
@@ -71,13 +71,13 @@ struct MemoryDataSource {
 // Registers the data source under a ProgID for its lifetime, putting back
 // what was registered before. The data source must outlive its tables.
 class ScopedMemoryProvider {
-public:
+  public:
     ScopedMemoryProvider(std::string progId, MemoryDataSource& source);
     ~ScopedMemoryProvider();
     ScopedMemoryProvider(const ScopedMemoryProvider&) = delete;
     ScopedMemoryProvider& operator=(const ScopedMemoryProvider&) = delete;
 
-private:
+  private:
     std::string progId_;
     ado::ProviderFactory previous_;
 };

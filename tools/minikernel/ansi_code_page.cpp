@@ -8,8 +8,7 @@
 namespace minikernel {
 namespace {
 
-void AppendUtf8Of(char32_t c, std::string& utf8)
-{
+void AppendUtf8Of(char32_t c, std::string& utf8) {
     if (c < 0x80) {
         utf8 += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -28,9 +27,8 @@ void AppendUtf8Of(char32_t c, std::string& utf8)
 }
 
 class ProcessAnsiCodePage final : public CodePage {
-public:
-    ProcessAnsiCodePage()
-    {
+  public:
+    ProcessAnsiCodePage() {
         const UINT codePage = GetACP();
         for (unsigned byte = 0; byte < leadBytes_.size(); ++byte) {
             leadBytes_[byte] = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(byte)) != 0;
@@ -39,8 +37,7 @@ public:
 
     bool IsLeadByte(unsigned char byte) const override { return leadBytes_[byte]; }
 
-    void AppendUtf8(std::string_view text, std::string& utf8) const override
-    {
+    void AppendUtf8(std::string_view text, std::string& utf8) const override {
         if (text.empty()) {
             return;
         }
@@ -60,14 +57,13 @@ public:
         }
     }
 
-private:
+  private:
     std::array<bool, 256> leadBytes_{};
 };
 
 }  // namespace
 
-const CodePage& AnsiCodePage()
-{
+const CodePage& AnsiCodePage() {
     static const ProcessAnsiCodePage codePage;
     return codePage;
 }

@@ -1,7 +1,6 @@
 // The code page texts are read and printed in: which bytes lead a two-byte
 // character, and how a text reads in UTF-8.
-#ifndef MINIKERNEL_CODE_PAGE_H
-#define MINIKERNEL_CODE_PAGE_H
+#pragma once
 
 #include <cstddef>
 #include <string>
@@ -10,7 +9,7 @@
 namespace minikernel {
 
 class CodePage {
-public:
+  public:
     virtual ~CodePage() = default;
     virtual bool IsLeadByte(unsigned char byte) const = 0;
     // Appends text, which is in this code page, to utf8 as UTF-8.
@@ -18,8 +17,7 @@ public:
 
     // Bytes of the character that starts at text[at]: 2 for a lead byte with
     // a byte after it, else 1.
-    std::size_t CharacterSize(std::string_view text, std::size_t at) const
-    {
+    std::size_t CharacterSize(std::string_view text, std::size_t at) const {
         const auto byte = static_cast<unsigned char>(text[at]);
         return byte >= 0x80 && at + 1 < text.size() && IsLeadByte(byte) ? 2 : 1;
     }
@@ -29,5 +27,3 @@ public:
 const CodePage& AnsiCodePage();
 
 }  // namespace minikernel
-
-#endif

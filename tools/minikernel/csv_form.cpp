@@ -8,8 +8,7 @@
 
 namespace minikernel {
 
-void CsvFieldContentWriter::Put(std::string_view text)
-{
+void CsvFieldContentWriter::Put(std::string_view text) {
     std::size_t runStart = 0;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -25,12 +24,9 @@ void CsvFieldContentWriter::Put(std::string_view text)
 }
 
 CsvPrinter::CsvPrinter(TextWriter& out, const CodePage& codePage)
-    : out_(out), codePage_(codePage), fieldText_(out, codePage)
-{
-}
+    : out_(out), codePage_(codePage), fieldText_(out, codePage) {}
 
-void CsvPrinter::StartInputForm(TextWriter& out, Place where)
-{
+void CsvPrinter::StartInputForm(TextWriter& out, Place where) {
     inputFormPlace_ = where;
     if (where != Place::Result) {
         out_.Write("\"");
@@ -38,38 +34,35 @@ void CsvPrinter::StartInputForm(TextWriter& out, Place where)
     inputForm_.emplace(out, codePage_);
 }
 
-void CsvPrinter::AfterInputForm()
-{
+void CsvPrinter::AfterInputForm() {
     if (!inputForm_->Complete()) {
         return;
     }
     inputForm_.reset();
     switch (inputFormPlace_) {
-    case Place::Result:
-        printedAsLine_ = true;
-        place_ = Place::Done;
-        break;
-    case Place::Row:
-        out_.Write("\"\n");
-        RowDone();
-        break;
-    default:
-        out_.Write("\"");
-        FieldDone();
-        break;
+        case Place::Result:
+            printedAsLine_ = true;
+            place_ = Place::Done;
+            break;
+        case Place::Row:
+            out_.Write("\"\n");
+            RowDone();
+            break;
+        default:
+            out_.Write("\"");
+            FieldDone();
+            break;
     }
 }
 
-inline void CsvPrinter::BeginField()
-{
+inline void CsvPrinter::BeginField() {
     if (!firstField_) {
         out_.Write(',');
     }
     firstField_ = false;
 }
 
-inline void CsvPrinter::FieldDone()
-{
+inline void CsvPrinter::FieldDone() {
     if (--fieldsToCome_ > 0) {
         place_ = Place::Field;
         return;
@@ -78,13 +71,11 @@ inline void CsvPrinter::FieldDone()
     RowDone();
 }
 
-inline void CsvPrinter::RowDone()
-{
+inline void CsvPrinter::RowDone() {
     place_ = --rowsToCome_ > 0 ? Place::Row : Place::Done;
 }
 
-void CsvPrinter::EndCutShort()
-{
+void CsvPrinter::EndCutShort() {
     if (inputForm_ && inputFormPlace_ != Place::Result) {
         out_.Write("\"");
     }
@@ -97,8 +88,7 @@ void CsvPrinter::EndCutShort()
 }
 
 template <typename WriteField>
-void CsvPrinter::AtomField(const WriteField& writeField)
-{
+void CsvPrinter::AtomField(const WriteField& writeField) {
     if (place_ == Place::Row) {
         // A row that is one atom: a row of one field.
         writeField();
@@ -124,10 +114,9 @@ constexpr auto quotedCharacters = [] {
 
 }  // namespace
 
-inline void CsvPrinter::WriteStringField(std::string_view value)
-{
-    const bool special = std::any_of(value.begin(), value.end(),
-                                     [](char c) { return quotedCharacters[static_cast<unsigned char>(c)]; });
+inline void CsvPrinter::WriteStringField(std::string_view value) {
+    const bool special =
+        std::any_of(value.begin(), value.end(), [](char c) { return quotedCharacters[static_cast<unsigned char>(c)]; });
     const bool quoted = value.empty() || special || value.front() == ' ' || value.back() == ' ';
     if (!quoted) {
         out_.Write(value);
@@ -136,22 +125,19 @@ inline void CsvPrinter::WriteStringField(std::string_view value)
     WriteQuotedField(value);
 }
 
-void CsvPrinter::WriteQuotedField(std::string_view value)
-{
+void CsvPrinter::WriteQuotedField(std::string_view value) {
     out_.Write('"');
     fieldText_.Write(value);
     out_.Write('"');
 }
 
-void CsvPrinter::WriteIntegerField(int64_t value)
-{
+void CsvPrinter::WriteIntegerField(int64_t value) {
     char text[24];
     const auto result = std::to_chars(text, text + sizeof text, value);
     out_.Write(std::string_view(text, static_cast<std::size_t>(result.ptr - text)));
 }
 
-inline void CsvPrinter::WriteRealField(double value)
-{
+inline void CsvPrinter::WriteRealField(double value) {
     if (char* room = out_.Reserve(realTextSize)) {
         if (const std::size_t size = FormatRealNumber(value, room)) {
             out_.Commit(size);
@@ -167,92 +153,84 @@ inline void CsvPrinter::WriteRealField(double value)
 }
 
 template <typename Token>
-void CsvPrinter::Atom(const Token& token, bool isListHead, bool isMissingHead)
-{
+void CsvPrinter::Atom(const Token& token, bool isListHead, bool isMissingHead) {
     switch (place_) {
-    case Place::Result:
-        StartInputForm(out_, Place::Result);
-        token(*inputForm_);
-        AfterInputForm();
-        return;
-    case Place::ResultHead:
-        if (isListHead) {
-            rowsToCome_ = pendingCount_;
-            place_ = rowsToCome_ > 0 ? Place::Row : Place::Done;
+        case Place::Result:
+            StartInputForm(out_, Place::Result);
+            token(*inputForm_);
+            AfterInputForm();
             return;
-        }
-        StartInputForm(out_, Place::Result);
-        inputForm_->Function(pendingCount_);
-        token(*inputForm_);
-        AfterInputForm();
-        return;
-    case Place::Row:
-    case Place::Field:
-        // Atoms there take the direct path; see the token functions.
-        return;
-    case Place::RowHead:
-        if (isListHead) {
-            fieldsToCome_ = pendingCount_;
-            firstField_ = true;
-            if (fieldsToCome_ == 0) {
-                out_.Write("\n");
-                RowDone();
-            } else {
-                place_ = Place::Field;
+        case Place::ResultHead:
+            if (isListHead) {
+                rowsToCome_ = pendingCount_;
+                place_ = rowsToCome_ > 0 ? Place::Row : Place::Done;
+                return;
             }
+            StartInputForm(out_, Place::Result);
+            inputForm_->Function(pendingCount_);
+            token(*inputForm_);
+            AfterInputForm();
             return;
-        }
-        StartInputForm(fieldText_, Place::Row);
-        inputForm_->Function(pendingCount_);
-        token(*inputForm_);
-        AfterInputForm();
-        return;
-    case Place::FieldHead:
-        if (isMissingHead && pendingCount_ == 0) {
-            FieldDone();
+        case Place::Row:
+        case Place::Field:
+            // Atoms there take the direct path; see the token functions.
             return;
-        }
-        StartInputForm(fieldText_, Place::Field);
-        inputForm_->Function(pendingCount_);
-        token(*inputForm_);
-        AfterInputForm();
-        return;
-    case Place::Done:
-        return;
+        case Place::RowHead:
+            if (isListHead) {
+                fieldsToCome_ = pendingCount_;
+                firstField_ = true;
+                if (fieldsToCome_ == 0) {
+                    out_.Write("\n");
+                    RowDone();
+                } else {
+                    place_ = Place::Field;
+                }
+                return;
+            }
+            StartInputForm(fieldText_, Place::Row);
+            inputForm_->Function(pendingCount_);
+            token(*inputForm_);
+            AfterInputForm();
+            return;
+        case Place::FieldHead:
+            if (isMissingHead && pendingCount_ == 0) {
+                FieldDone();
+                return;
+            }
+            StartInputForm(fieldText_, Place::Field);
+            inputForm_->Function(pendingCount_);
+            token(*inputForm_);
+            AfterInputForm();
+            return;
+        case Place::Done: return;
     }
 }
 
-void CsvPrinter::Function(std::size_t argumentCount)
-{
+void CsvPrinter::Function(std::size_t argumentCount) {
     if (inputForm_) {
         inputForm_->Function(argumentCount);
         return;
     }
     switch (place_) {
-    case Place::Result:
-        place_ = Place::ResultHead;
-        break;
-    case Place::Row:
-        place_ = Place::RowHead;
-        break;
-    case Place::Field:
-        BeginField();
-        place_ = Place::FieldHead;
-        break;
-    case Place::ResultHead:
-        StartInputForm(out_, Place::Result);
-        inputForm_->Function(pendingCount_);
-        break;
-    case Place::RowHead:
-        StartInputForm(fieldText_, Place::Row);
-        inputForm_->Function(pendingCount_);
-        break;
-    case Place::FieldHead:
-        StartInputForm(fieldText_, Place::Field);
-        inputForm_->Function(pendingCount_);
-        break;
-    case Place::Done:
-        return;
+        case Place::Result: place_ = Place::ResultHead; break;
+        case Place::Row: place_ = Place::RowHead; break;
+        case Place::Field:
+            BeginField();
+            place_ = Place::FieldHead;
+            break;
+        case Place::ResultHead:
+            StartInputForm(out_, Place::Result);
+            inputForm_->Function(pendingCount_);
+            break;
+        case Place::RowHead:
+            StartInputForm(fieldText_, Place::Row);
+            inputForm_->Function(pendingCount_);
+            break;
+        case Place::FieldHead:
+            StartInputForm(fieldText_, Place::Field);
+            inputForm_->Function(pendingCount_);
+            break;
+        case Place::Done: return;
     }
     if (inputForm_) {
         inputForm_->Function(argumentCount);
@@ -261,8 +239,7 @@ void CsvPrinter::Function(std::size_t argumentCount)
     }
 }
 
-void CsvPrinter::Symbol(std::string_view name)
-{
+void CsvPrinter::Symbol(std::string_view name) {
     if (inputForm_) {
         inputForm_->Symbol(name);
         AfterInputForm();
@@ -275,8 +252,7 @@ void CsvPrinter::Symbol(std::string_view name)
     Atom([name](ExpressionSink& sink) { sink.Symbol(name); }, name == "List", name == "Missing");
 }
 
-void CsvPrinter::String(std::string_view text)
-{
+void CsvPrinter::String(std::string_view text) {
     if (inputForm_) {
         inputForm_->String(text);
         AfterInputForm();
@@ -289,8 +265,7 @@ void CsvPrinter::String(std::string_view text)
     Atom([text](ExpressionSink& sink) { sink.String(text); }, false, false);
 }
 
-void CsvPrinter::Integer(int64_t value)
-{
+void CsvPrinter::Integer(int64_t value) {
     if (inputForm_) {
         inputForm_->Integer(value);
         AfterInputForm();
@@ -303,8 +278,7 @@ void CsvPrinter::Integer(int64_t value)
     Atom([value](ExpressionSink& sink) { sink.Integer(value); }, false, false);
 }
 
-void CsvPrinter::Real(double value)
-{
+void CsvPrinter::Real(double value) {
     if (inputForm_) {
         inputForm_->Real(value);
         AfterInputForm();

@@ -1,8 +1,7 @@
 // Prints a list of lists as CSV as its tokens arrive, one row per inner list,
 // Missing[] as an empty field. Anything that is no table prints in InputForm
 // (a field that is no atom, quoted; a result that is no list, as a line).
-#ifndef MINIKERNEL_CSV_FORM_H
-#define MINIKERNEL_CSV_FORM_H
+#pragma once
 
 #include <optional>
 
@@ -15,17 +14,17 @@ namespace minikernel {
 
 // Writes what it is given as the inside of a quoted CSV field.
 class CsvFieldContentWriter final : public TextWriter {
-public:
+  public:
     CsvFieldContentWriter(TextWriter& out, const CodePage& codePage) : out_(out), codePage_(codePage) {}
 
-private:
+  private:
     void Put(std::string_view text) override;
     TextWriter& out_;
     const CodePage& codePage_;
 };
 
 class CsvPrinter final : public ExpressionSink {
-public:
+  public:
     CsvPrinter(TextWriter& out, const CodePage& codePage);
 
     void Function(std::size_t argumentCount) override;
@@ -40,7 +39,7 @@ public:
     // Ends a row that was cut short, so what follows starts on a line of its own.
     void EndCutShort();
 
-private:
+  private:
     enum class Place { Result, ResultHead, Row, RowHead, Field, FieldHead, Done };
 
     // An atom or the head of a function, at the current place.
@@ -72,5 +71,3 @@ private:
 };
 
 }  // namespace minikernel
-
-#endif

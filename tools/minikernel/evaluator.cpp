@@ -7,21 +7,18 @@
 namespace minikernel {
 namespace {
 
-std::string MessageKey(std::string_view symbol, std::string_view tag)
-{
+std::string MessageKey(std::string_view symbol, std::string_view tag) {
     return std::string(symbol) + "::" + std::string(tag);
 }
 
 // MessageName[symbol, "tag"], unevaluated.
-bool IsMessageName(const Expression& expression)
-{
+bool IsMessageName(const Expression& expression) {
     return expression.HasHead("MessageName", 2) && expression.Argument(0).Kind() == ExpressionKind::Symbol &&
            expression.Argument(1).Kind() == ExpressionKind::String;
 }
 
 // Multiplies the numbers among the factors; what is left stays a product.
-Expression Multiply(std::vector<Expression> factors)
-{
+Expression Multiply(std::vector<Expression> factors) {
     std::vector<Expression> rest;
     int64_t integerProduct = 1;
     double realProduct = 1;
@@ -55,15 +52,13 @@ Expression Multiply(std::vector<Expression> factors)
 }  // namespace
 
 Evaluator::Evaluator(const CodePage& codePage, MessagePrinter printMessage, InstalledCall callInstalled)
-    : codePage_(codePage), printMessage_(std::move(printMessage)), callInstalled_(std::move(callInstalled))
-{
+    : codePage_(codePage), printMessage_(std::move(printMessage)), callInstalled_(std::move(callInstalled)) {
     values_["$ParentLink"] = Expression::Symbol("Null");
     messages_["$ParentLink::notfe"] = "`1` is not a front end.";
     messages_["ToExpression::sntx"] = "Invalid syntax in `1`: `2`.";
 }
 
-std::string Evaluator::DefineExternal(std::string_view pattern, std::string_view argumentTemplate, int index)
-{
+std::string Evaluator::DefineExternal(std::string_view pattern, std::string_view argumentTemplate, int index) {
     ReadResult readPattern = ReadExpression(pattern, codePage_);
     if (!readPattern.expression) {
         return "the pattern \"" + std::string(pattern) + "\" does not read: " + readPattern.error;
@@ -72,36 +67,32 @@ std::string Evaluator::DefineExternal(std::string_view pattern, std::string_view
     if (!readTemplate.expression) {
         return "the argument template \"" + std::string(argumentTemplate) + "\" does not read: " + readTemplate.error;
     }
-    const Expression& head = readPattern.expression->Kind() == ExpressionKind::Normal
-                                 ? readPattern.expression->Head()
-                                 : *readPattern.expression;
+    const Expression& head = readPattern.expression->Kind() == ExpressionKind::Normal ? readPattern.expression->Head()
+                                                                                      : *readPattern.expression;
     if (head.Kind() != ExpressionKind::Symbol || readPattern.expression->IsAtom()) {
         return "the pattern \"" + std::string(pattern) + "\" is not a call of a symbol";
     }
-    definitions_[head.Text()].push_back({std::move(*readPattern.expression), std::move(*readTemplate.expression), index});
+    definitions_[head.Text()].push_back(
+        {std::move(*readPattern.expression), std::move(*readTemplate.expression), index});
     return {};
 }
 
-Expression Evaluator::Evaluate(const Expression& expression)
-{
+Expression Evaluator::Evaluate(const Expression& expression) {
     return *Evaluate(expression, nullptr);
 }
 
-void Evaluator::EvaluateAndPrint(const Expression& expression, ResultFormat& results)
-{
+void Evaluator::EvaluateAndPrint(const Expression& expression, ResultFormat& results) {
     std::optional<Expression> result = Evaluate(expression, &results);
     if (result) {
         PrintResult(*result, results);
     }
 }
 
-void Evaluator::SetValue(const std::string& symbol, Expression value)
-{
+void Evaluator::SetValue(const std::string& symbol, Expression value) {
     values_[symbol] = std::move(value);
 }
 
-std::optional<std::string> Evaluator::MessageText(const std::string& messageName) const
-{
+std::optional<std::string> Evaluator::MessageText(const std::string& messageName) const {
     const auto found = messages_.find(messageName);
     if (found == messages_.end()) {
         return std::nullopt;
@@ -109,22 +100,18 @@ std::optional<std::string> Evaluator::MessageText(const std::string& messageName
     return found->second;
 }
 
-std::optional<Expression> Evaluator::Evaluate(const Expression& expression, ResultFormat* results)
-{
+std::optional<Expression> Evaluator::Evaluate(const Expression& expression, ResultFormat* results) {
     switch (expression.Kind()) {
-    case ExpressionKind::Symbol: {
-        const auto value = values_.find(expression.Text());
-        return value != values_.end() ? value->second : expression;
-    }
-    case ExpressionKind::Normal:
-        return EvaluateNormal(expression, results);
-    default:
-        return expression;
+        case ExpressionKind::Symbol: {
+            const auto value = values_.find(expression.Text());
+            return value != values_.end() ? value->second : expression;
+        }
+        case ExpressionKind::Normal: return EvaluateNormal(expression, results);
+        default: return expression;
     }
 }
 
-std::optional<Expression> Evaluator::EvaluateNormal(const Expression& expression, ResultFormat* results)
-{
+std::optional<Expression> Evaluator::EvaluateNormal(const Expression& expression, ResultFormat* results) {
     const Expression& head = expression.Head();
     if (head.IsSymbol("CompoundExpression")) {
         if (expression.ArgumentCount() == 0) {
@@ -168,8 +155,7 @@ std::optional<Expression> Evaluator::EvaluateNormal(const Expression& expression
     return call;
 }
 
-Expression Evaluator::EvaluateSet(const Expression& target, Expression value)
-{
+Expression Evaluator::EvaluateSet(const Expression& target, Expression value) {
     if (target.Kind() == ExpressionKind::Symbol) {
         values_[target.Text()] = value;
     } else if (IsMessageName(target)) {
@@ -182,8 +168,7 @@ Expression Evaluator::EvaluateSet(const Expression& target, Expression value)
     return value;
 }
 
-Expression Evaluator::EvaluateMessage(const Expression& expression)
-{
+Expression Evaluator::EvaluateMessage(const Expression& expression) {
     const Expression& name = expression.Argument(0);
     if (!IsMessageName(name)) {
         IssueMessage("Message", "name", {name});
@@ -197,8 +182,7 @@ Expression Evaluator::EvaluateMessage(const Expression& expression)
     return Expression::Symbol("Null");
 }
 
-std::optional<Expression> Evaluator::EvaluateModule(const Expression& expression, ResultFormat* results)
-{
+std::optional<Expression> Evaluator::EvaluateModule(const Expression& expression, ResultFormat* results) {
     const std::string suffix = "$" + std::to_string(++moduleNumber_);
     Bindings locals;
     std::vector<std::string> localNames;
@@ -226,8 +210,7 @@ std::optional<Expression> Evaluator::EvaluateModule(const Expression& expression
     return result;
 }
 
-std::optional<Expression> Evaluator::EvaluateToExpression(const Expression& call, ResultFormat* results)
-{
+std::optional<Expression> Evaluator::EvaluateToExpression(const Expression& call, ResultFormat* results) {
     const Expression& text = call.Argument(0);
     if (text.Kind() != ExpressionKind::String) {
         return call;
@@ -243,8 +226,7 @@ std::optional<Expression> Evaluator::EvaluateToExpression(const Expression& call
     return Evaluate(*read.expression, results);
 }
 
-std::optional<Expression> Evaluator::CallInstalled(const Expression& call, ResultFormat* results)
-{
+std::optional<Expression> Evaluator::CallInstalled(const Expression& call, ResultFormat* results) {
     for (const Definition& definition : definitions_[call.Head().Text()]) {
         Bindings bindings;
         if (Match(definition.pattern, call, bindings)) {
@@ -255,8 +237,7 @@ std::optional<Expression> Evaluator::CallInstalled(const Expression& call, Resul
     return call;
 }
 
-void Evaluator::IssueMessage(std::string_view symbol, std::string_view tag, const std::vector<Expression>& arguments)
-{
+void Evaluator::IssueMessage(std::string_view symbol, std::string_view tag, const std::vector<Expression>& arguments) {
     std::string line = MessageKey(symbol, tag) + ": ";
     const auto text = MessageText(MessageKey(symbol, tag));
     if (!text) {

@@ -1,7 +1,6 @@
 // Evaluation of the kernel's language, as far as the install exchange and the
 // program's requests use it, with calls of installed functions.
-#ifndef MINIKERNEL_EVALUATOR_H
-#define MINIKERNEL_EVALUATOR_H
+#pragma once
 
 #include <functional>
 #include <map>
@@ -17,7 +16,7 @@
 namespace minikernel {
 
 class Evaluator {
-public:
+  public:
     // Prints one message line such as "Veldrin::fileDNE: The file specified does not exist.".
     using MessagePrinter = std::function<void(std::string_view line)>;
     // Serves a call of installed definition index with the argument list.
@@ -41,7 +40,7 @@ public:
     void SetValue(const std::string& symbol, Expression value);
     std::optional<std::string> MessageText(const std::string& messageName) const;
 
-private:
+  private:
     struct Definition {
         Expression pattern;
         Expression argumentTemplate;
@@ -69,5 +68,3 @@ private:
 };
 
 }  // namespace minikernel
-
-#endif

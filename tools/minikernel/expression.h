@@ -1,6 +1,5 @@
 // Expressions of the kernel's language, as far as the minikernel evaluates them.
-#ifndef MINIKERNEL_EXPRESSION_H
-#define MINIKERNEL_EXPRESSION_H
+#pragma once
 
 #include <cstdint>
 #include <string>
@@ -12,7 +11,7 @@ namespace minikernel {
 enum class ExpressionKind { Integer, Real, String, Symbol, Normal };
 
 class Expression {
-public:
+  public:
     static Expression Integer(int64_t value);
     static Expression Real(double value);
     static Expression String(std::string text);
@@ -43,7 +42,7 @@ public:
 
     bool operator==(const Expression& other) const;
 
-private:
+  private:
     explicit Expression(ExpressionKind kind) : kind_(kind) {}
 
     ExpressionKind kind_ = ExpressionKind::Symbol;
@@ -55,5 +54,3 @@ private:
 };
 
 }  // namespace minikernel
-
-#endif

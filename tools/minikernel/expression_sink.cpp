@@ -4,44 +4,41 @@
 
 namespace minikernel {
 
-void EmitExpression(const Expression& expression, ExpressionSink& sink)
-{
+void EmitExpression(const Expression& expression, ExpressionSink& sink) {
     switch (expression.Kind()) {
-    case ExpressionKind::Integer:
-        sink.Integer(expression.IntegerValue());
-        return;
-    case ExpressionKind::Real:
-        sink.Real(expression.RealValue());
-        return;
-    case ExpressionKind::String:
-        sink.String(expression.Text());
-        return;
-    case ExpressionKind::Symbol:
-        sink.Symbol(expression.Text());
-        return;
-    case ExpressionKind::Normal:
-        sink.Function(expression.ArgumentCount());
-        for (const Expression& part : expression.Parts()) {
-            EmitExpression(part, sink);
-        }
-        return;
+        case ExpressionKind::Integer: sink.Integer(expression.IntegerValue()); return;
+        case ExpressionKind::Real: sink.Real(expression.RealValue()); return;
+        case ExpressionKind::String: sink.String(expression.Text()); return;
+        case ExpressionKind::Symbol: sink.Symbol(expression.Text()); return;
+        case ExpressionKind::Normal:
+            sink.Function(expression.ArgumentCount());
+            for (const Expression& part : expression.Parts()) {
+                EmitExpression(part, sink);
+            }
+            return;
     }
 }
 
-void ExpressionBuilder::Function(std::size_t count)
-{
+void ExpressionBuilder::Function(std::size_t count) {
     complete_ = false;
     stack_.push_back({count + 1, {}});
     stack_.back().parts.reserve(count + 1);
 }
 
-void ExpressionBuilder::Symbol(std::string_view name) { Add(Expression::Symbol(std::string(name))); }
-void ExpressionBuilder::String(std::string_view text) { Add(Expression::String(std::string(text))); }
-void ExpressionBuilder::Integer(int64_t value) { Add(Expression::Integer(value)); }
-void ExpressionBuilder::Real(double value) { Add(Expression::Real(value)); }
+void ExpressionBuilder::Symbol(std::string_view name) {
+    Add(Expression::Symbol(std::string(name)));
+}
+void ExpressionBuilder::String(std::string_view text) {
+    Add(Expression::String(std::string(text)));
+}
+void ExpressionBuilder::Integer(int64_t value) {
+    Add(Expression::Integer(value));
+}
+void ExpressionBuilder::Real(double value) {
+    Add(Expression::Real(value));
+}
 
-void ExpressionBuilder::Add(Expression expression)
-{
+void ExpressionBuilder::Add(Expression expression) {
     while (!stack_.empty()) {
         Pending& top = stack_.back();
         top.parts.push_back(std::move(expression));
@@ -58,8 +55,7 @@ void ExpressionBuilder::Add(Expression expression)
     complete_ = true;
 }
 
-Expression ExpressionBuilder::Take()
-{
+Expression ExpressionBuilder::Take() {
     complete_ = false;
     stack_.clear();
     return std::exchange(result_, Expression());

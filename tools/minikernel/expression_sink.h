@@ -1,7 +1,6 @@
 // An expression as a stream of tokens, in the order the link carries them:
 // a function gives its argument count, then its head, then its arguments.
-#ifndef MINIKERNEL_EXPRESSION_SINK_H
-#define MINIKERNEL_EXPRESSION_SINK_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +11,7 @@
 namespace minikernel {
 
 class ExpressionSink {
-public:
+  public:
     virtual ~ExpressionSink() = default;
     virtual void Function(std::size_t argumentCount) = 0;
     virtual void Symbol(std::string_view name) = 0;
@@ -26,22 +25,37 @@ void EmitExpression(const Expression& expression, ExpressionSink& sink);
 
 // Hands every token to two sinks: what is printed and what is traced.
 class TeeSink final : public ExpressionSink {
-public:
+  public:
     TeeSink(ExpressionSink& first, ExpressionSink& second) : first_(first), second_(second) {}
-    void Function(std::size_t count) override { first_.Function(count); second_.Function(count); }
-    void Symbol(std::string_view name) override { first_.Symbol(name); second_.Symbol(name); }
-    void String(std::string_view text) override { first_.String(text); second_.String(text); }
-    void Integer(int64_t value) override { first_.Integer(value); second_.Integer(value); }
-    void Real(double value) override { first_.Real(value); second_.Real(value); }
+    void Function(std::size_t count) override {
+        first_.Function(count);
+        second_.Function(count);
+    }
+    void Symbol(std::string_view name) override {
+        first_.Symbol(name);
+        second_.Symbol(name);
+    }
+    void String(std::string_view text) override {
+        first_.String(text);
+        second_.String(text);
+    }
+    void Integer(int64_t value) override {
+        first_.Integer(value);
+        second_.Integer(value);
+    }
+    void Real(double value) override {
+        first_.Real(value);
+        second_.Real(value);
+    }
 
-private:
+  private:
     ExpressionSink& first_;
     ExpressionSink& second_;
 };
 
 // Builds the expression that the tokens describe.
 class ExpressionBuilder final : public ExpressionSink {
-public:
+  public:
     void Function(std::size_t count) override;
     void Symbol(std::string_view name) override;
     void String(std::string_view text) override;
@@ -52,7 +66,7 @@ public:
     // The expression; the builder is empty again afterwards.
     Expression Take();
 
-private:
+  private:
     struct Pending {
         std::size_t partsToCome;  // head and arguments
         std::vector<Expression> parts;
@@ -65,5 +79,3 @@ private:
 };
 
 }  // namespace minikernel
-
-#endif

@@ -6,8 +6,7 @@
 
 namespace minikernel {
 
-void WriteStringLiteral(TextWriter& out, std::string_view text, const CodePage& codePage)
-{
+void WriteStringLiteral(TextWriter& out, std::string_view text, const CodePage& codePage) {
     static constexpr char hex[] = "0123456789abcdef";
     out.Write("\"");
     std::size_t runStart = 0;
@@ -21,19 +20,19 @@ void WriteStringLiteral(TextWriter& out, std::string_view text, const CodePage& 
         const char* escape = nullptr;
         char hexEscape[4];
         switch (byte) {
-        case '"': escape = "\\\""; break;
-        case '\\': escape = "\\\\"; break;
-        case '\n': escape = "\\n"; break;
-        case '\t': escape = "\\t"; break;
-        case '\r': escape = "\\r"; break;
-        default:
-            if (byte < 0x20 || byte == 0x7F) {
-                hexEscape[0] = '\\';
-                hexEscape[1] = '.';
-                hexEscape[2] = hex[byte >> 4];
-                hexEscape[3] = hex[byte & 0xF];
-            }
-            break;
+            case '"': escape = "\\\""; break;
+            case '\\': escape = "\\\\"; break;
+            case '\n': escape = "\\n"; break;
+            case '\t': escape = "\\t"; break;
+            case '\r': escape = "\\r"; break;
+            default:
+                if (byte < 0x20 || byte == 0x7F) {
+                    hexEscape[0] = '\\';
+                    hexEscape[1] = '.';
+                    hexEscape[2] = hex[byte >> 4];
+                    hexEscape[3] = hex[byte & 0xF];
+                }
+                break;
         }
         const bool hexEscaped = escape == nullptr && (byte < 0x20 || byte == 0x7F);
         if (escape == nullptr && !hexEscaped) {
@@ -48,8 +47,7 @@ void WriteStringLiteral(TextWriter& out, std::string_view text, const CodePage& 
     out.Write("\"");
 }
 
-void InputFormPrinter::BeginPart()
-{
+void InputFormPrinter::BeginPart() {
     if (stack_.empty()) {
         complete_ = false;
         return;
@@ -64,8 +62,7 @@ void InputFormPrinter::BeginPart()
     top.first = false;
 }
 
-void InputFormPrinter::EndPart()
-{
+void InputFormPrinter::EndPart() {
     while (!stack_.empty()) {
         Frame& top = stack_.back();
         if (top.awaitingHead) {
@@ -87,14 +84,12 @@ void InputFormPrinter::EndPart()
     complete_ = true;
 }
 
-void InputFormPrinter::Function(std::size_t argumentCount)
-{
+void InputFormPrinter::Function(std::size_t argumentCount) {
     BeginPart();
     stack_.push_back({argumentCount, true, false, true});
 }
 
-void InputFormPrinter::Symbol(std::string_view name)
-{
+void InputFormPrinter::Symbol(std::string_view name) {
     if (stack_.empty() || !stack_.back().awaitingHead) {
         BeginPart();
         out_.Write(name);
@@ -117,15 +112,13 @@ void InputFormPrinter::Symbol(std::string_view name)
     }
 }
 
-void InputFormPrinter::String(std::string_view text)
-{
+void InputFormPrinter::String(std::string_view text) {
     BeginPart();
     WriteStringLiteral(out_, text, codePage_);
     EndPart();
 }
 
-void InputFormPrinter::Integer(int64_t value)
-{
+void InputFormPrinter::Integer(int64_t value) {
     BeginPart();
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
@@ -133,16 +126,14 @@ void InputFormPrinter::Integer(int64_t value)
     EndPart();
 }
 
-void InputFormPrinter::Real(double value)
-{
+void InputFormPrinter::Real(double value) {
     BeginPart();
     char text[realTextSize];
     out_.Write(std::string_view(text, FormatRealInputForm(value, text)));
     EndPart();
 }
 
-std::string InputFormText(const Expression& expression, const CodePage& codePage)
-{
+std::string InputFormText(const Expression& expression, const CodePage& codePage) {
     StringWriter text;
     InputFormPrinter printer(text, codePage);
     EmitExpression(expression, printer);

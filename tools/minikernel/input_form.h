@@ -1,8 +1,7 @@
 // Prints expressions in InputForm as their tokens arrive: lists in braces,
 // strings quoted with escapes, reals in their shortest form, everything else
 // as head[arguments].
-#ifndef MINIKERNEL_INPUT_FORM_H
-#define MINIKERNEL_INPUT_FORM_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -14,7 +13,7 @@
 namespace minikernel {
 
 class InputFormPrinter final : public ExpressionSink {
-public:
+  public:
     InputFormPrinter(TextWriter& out, const CodePage& codePage) : out_(out), codePage_(codePage) {}
 
     void Function(std::size_t argumentCount) override;
@@ -26,7 +25,7 @@ public:
     // The last token ended a whole expression.
     bool Complete() const { return complete_; }
 
-private:
+  private:
     struct Frame {
         std::size_t argumentsToCome;
         bool awaitingHead;
@@ -48,5 +47,3 @@ void WriteStringLiteral(TextWriter& out, std::string_view text, const CodePage& 
 std::string InputFormText(const Expression& expression, const CodePage& codePage);
 
 }  // namespace minikernel
-
-#endif

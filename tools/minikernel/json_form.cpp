@@ -7,8 +7,7 @@
 namespace minikernel {
 namespace {
 
-void WriteJsonEscaped(TextWriter& out, std::string_view text, const CodePage& codePage)
-{
+void WriteJsonEscaped(TextWriter& out, std::string_view text, const CodePage& codePage) {
     static constexpr char hex[] = "0123456789abcdef";
     std::size_t runStart = 0;
     std::size_t at = 0;
@@ -33,15 +32,15 @@ void WriteJsonEscaped(TextWriter& out, std::string_view text, const CodePage& co
         }
         out.Write(text.substr(runStart, at - runStart));
         switch (byte) {
-        case '"': out.Write("\\\""); break;
-        case '\\': out.Write("\\\\"); break;
-        case '\n': out.Write("\\n"); break;
-        case '\t': out.Write("\\t"); break;
-        case '\r': out.Write("\\r"); break;
-        default: {
-            const char escape[6] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xF]};
-            out.Write(std::string_view(escape, 6));
-        }
+            case '"': out.Write("\\\""); break;
+            case '\\': out.Write("\\\\"); break;
+            case '\n': out.Write("\\n"); break;
+            case '\t': out.Write("\\t"); break;
+            case '\r': out.Write("\\r"); break;
+            default: {
+                const char escape[6] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xF]};
+                out.Write(std::string_view(escape, 6));
+            }
         }
         runStart = ++at;
     }
@@ -50,25 +49,20 @@ void WriteJsonEscaped(TextWriter& out, std::string_view text, const CodePage& co
 
 }  // namespace
 
-void WriteJsonString(TextWriter& out, std::string_view text, const CodePage& codePage)
-{
+void WriteJsonString(TextWriter& out, std::string_view text, const CodePage& codePage) {
     out.Write("\"");
     WriteJsonEscaped(out, text, codePage);
     out.Write("\"");
 }
 
-void JsonStringContentWriter::Put(std::string_view text)
-{
+void JsonStringContentWriter::Put(std::string_view text) {
     WriteJsonEscaped(out_, text, codePage_);
 }
 
 JsonPrinter::JsonPrinter(TextWriter& out, const CodePage& codePage)
-    : out_(out), codePage_(codePage), expressionText_(out, codePage)
-{
-}
+    : out_(out), codePage_(codePage), expressionText_(out, codePage) {}
 
-void JsonPrinter::BeginValue()
-{
+void JsonPrinter::BeginValue() {
     if (stack_.empty()) {
         complete_ = false;
         return;
@@ -80,8 +74,7 @@ void JsonPrinter::BeginValue()
     top.first = false;
 }
 
-void JsonPrinter::EndValue()
-{
+void JsonPrinter::EndValue() {
     while (!stack_.empty()) {
         if (--stack_.back().elementsToCome > 0) {
             return;
@@ -92,8 +85,7 @@ void JsonPrinter::EndValue()
     complete_ = true;
 }
 
-void JsonPrinter::StartExpressionObject()
-{
+void JsonPrinter::StartExpressionObject() {
     const std::size_t argumentCount = stack_.back().elementsToCome;
     stack_.pop_back();
     out_.Write("{\"expr\":\"");
@@ -101,8 +93,7 @@ void JsonPrinter::StartExpressionObject()
     expression_->Function(argumentCount);
 }
 
-bool JsonPrinter::ForwardedToExpression()
-{
+bool JsonPrinter::ForwardedToExpression() {
     if (!expression_ || !expression_->Complete()) {
         return expression_.has_value();
     }
@@ -112,8 +103,7 @@ bool JsonPrinter::ForwardedToExpression()
     return true;
 }
 
-void JsonPrinter::Function(std::size_t argumentCount)
-{
+void JsonPrinter::Function(std::size_t argumentCount) {
     if (expression_) {
         expression_->Function(argumentCount);
         ForwardedToExpression();
@@ -128,8 +118,7 @@ void JsonPrinter::Function(std::size_t argumentCount)
     stack_.push_back({argumentCount, true, true});
 }
 
-void JsonPrinter::Symbol(std::string_view name)
-{
+void JsonPrinter::Symbol(std::string_view name) {
     if (expression_) {
         expression_->Symbol(name);
         ForwardedToExpression();
@@ -163,8 +152,7 @@ void JsonPrinter::Symbol(std::string_view name)
     }
 }
 
-void JsonPrinter::String(std::string_view text)
-{
+void JsonPrinter::String(std::string_view text) {
     if (expression_) {
         expression_->String(text);
         ForwardedToExpression();
@@ -180,8 +168,7 @@ void JsonPrinter::String(std::string_view text)
     EndValue();
 }
 
-void JsonPrinter::Integer(int64_t value)
-{
+void JsonPrinter::Integer(int64_t value) {
     if (expression_) {
         expression_->Integer(value);
         ForwardedToExpression();
@@ -199,8 +186,7 @@ void JsonPrinter::Integer(int64_t value)
     EndValue();
 }
 
-void JsonPrinter::Real(double value)
-{
+void JsonPrinter::Real(double value) {
     if (expression_) {
         expression_->Real(value);
         ForwardedToExpression();

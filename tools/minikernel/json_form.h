@@ -1,8 +1,7 @@
 // Prints expressions as JSON as their tokens arrive: lists as arrays, strings
 // as strings (UTF-8), numbers as numbers, Missing[] as null, anything else as
 // {"expr":"<InputForm>"}.
-#ifndef MINIKERNEL_JSON_FORM_H
-#define MINIKERNEL_JSON_FORM_H
+#pragma once
 
 #include <memory>
 #include <optional>
@@ -20,17 +19,17 @@ void WriteJsonString(TextWriter& out, std::string_view text, const CodePage& cod
 
 // Writes what it is given as the inside of a JSON string.
 class JsonStringContentWriter final : public TextWriter {
-public:
+  public:
     JsonStringContentWriter(TextWriter& out, const CodePage& codePage) : out_(out), codePage_(codePage) {}
 
-private:
+  private:
     void Put(std::string_view text) override;
     TextWriter& out_;
     const CodePage& codePage_;
 };
 
 class JsonPrinter final : public ExpressionSink {
-public:
+  public:
     JsonPrinter(TextWriter& out, const CodePage& codePage);
 
     void Function(std::size_t argumentCount) override;
@@ -41,7 +40,7 @@ public:
 
     bool Complete() const { return complete_; }
 
-private:
+  private:
     struct Frame {
         std::size_t elementsToCome;
         bool awaitingHead;
@@ -62,5 +61,3 @@ private:
 };
 
 }  // namespace minikernel
-
-#endif

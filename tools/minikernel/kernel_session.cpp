@@ -1,9 +1,9 @@
 #include "kernel_session.h"
 
+#include <sys/wait.h>
 #include <chrono>
 #include <csignal>
 #include <thread>
-#include <sys/wait.h>
 
 #include "input_form.h"
 #include "link_reader.h"
@@ -17,8 +17,7 @@ namespace {
 constexpr auto exitGrace = std::chrono::seconds(10);
 
 // One word of the launch command line, quoted when it has to be.
-std::string QuoteWord(const std::string& word)
-{
+std::string QuoteWord(const std::string& word) {
     if (!word.empty() && word.find_first_of(" \t\"\\") == std::string::npos) {
         return word;
     }
@@ -32,13 +31,12 @@ std::string QuoteWord(const std::string& word)
     return quoted + "\"";
 }
 
-const char* MessageName(int message)
-{
+const char* MessageName(int message) {
     switch (message) {
-    case MLTerminateMessage: return "terminate";
-    case MLInterruptMessage: return "interrupt";
-    case MLAbortMessage: return "abort";
-    default: return "unknown";
+        case MLTerminateMessage: return "terminate";
+        case MLInterruptMessage: return "interrupt";
+        case MLAbortMessage: return "abort";
+        default: return "unknown";
     }
 }
 
@@ -55,25 +53,20 @@ KernelSession::KernelSession(const CodePage& codePage, Format format, bool trace
               return Call(index, arguments, results);
           }),
       progress_(2),
-      trace_(trace)
-{
-}
+      trace_(trace) {}
 
-KernelSession::~KernelSession()
-{
+KernelSession::~KernelSession() {
     CloseLink();
 }
 
-void KernelSession::PrintMessage(std::string_view line)
-{
+void KernelSession::PrintMessage(std::string_view line) {
     out_.Flush();
     err_.Write(line);
     err_.Write("\n");
     err_.Flush();
 }
 
-void KernelSession::Trace(const char* direction, const Expression& expression)
-{
+void KernelSession::Trace(const char* direction, const Expression& expression) {
     if (!trace_) {
         return;
     }
@@ -84,8 +77,7 @@ void KernelSession::Trace(const char* direction, const Expression& expression)
     err_.Flush();
 }
 
-void KernelSession::CloseLink()
-{
+void KernelSession::CloseLink() {
     if (link_ != nullptr) {
         MLClose(link_);
         link_ = nullptr;
@@ -96,8 +88,7 @@ void KernelSession::CloseLink()
     }
 }
 
-std::string KernelSession::WaitForProgram()
-{
+std::string KernelSession::WaitForProgram() {
     if (pid_ <= 0) {
         return "did not start";
     }
@@ -133,8 +124,7 @@ std::string KernelSession::WaitForProgram()
     return "ended with status " + std::to_string(status);
 }
 
-void KernelSession::Fail(const std::string& what)
-{
+void KernelSession::Fail(const std::string& what) {
     std::string linkError;
     if (link_ != nullptr && MLError(link_) != MLEOK) {
         const char* text = MLErrorString(environment_, MLError(link_));
@@ -148,8 +138,7 @@ void KernelSession::Fail(const std::string& what)
     throw SessionFailure(what + linkError + "; " + program_ + " " + status);
 }
 
-void KernelSession::Install(const std::vector<std::string>& command)
-{
+void KernelSession::Install(const std::vector<std::string>& command) {
     program_ = command.front();
     std::string commandLine;
     for (const std::string& word : command) {
@@ -196,9 +185,8 @@ void KernelSession::Install(const std::vector<std::string>& command)
         }
         if (part.HasHead("DefineExternal", 3) && part.Argument(0).Kind() == ExpressionKind::String &&
             part.Argument(1).Kind() == ExpressionKind::String && part.Argument(2).Kind() == ExpressionKind::Integer) {
-            const std::string problem =
-                evaluator_.DefineExternal(part.Argument(0).Text(), part.Argument(1).Text(),
-                                          static_cast<int>(part.Argument(2).IntegerValue()));
+            const std::string problem = evaluator_.DefineExternal(part.Argument(0).Text(), part.Argument(1).Text(),
+                                                                  static_cast<int>(part.Argument(2).IntegerValue()));
             if (!problem.empty()) {
                 Fail(program_ + " could not be installed: " + problem);
             }
@@ -209,8 +197,7 @@ void KernelSession::Install(const std::vector<std::string>& command)
     }
 }
 
-Expression KernelSession::ReadWhole(const char* what)
-{
+Expression KernelSession::ReadWhole(const char* what) {
     ExpressionBuilder builder;
     const LinkReadOutcome outcome = ReadLinkExpression(link_, builder);
     if (outcome != LinkReadOutcome::Complete) {
@@ -219,8 +206,7 @@ Expression KernelSession::ReadWhole(const char* what)
     return builder.Take();
 }
 
-bool KernelSession::EvaluateInput(std::string_view text)
-{
+bool KernelSession::EvaluateInput(std::string_view text) {
     ReadResult read = ReadExpression(text, codePage_);
     if (!read.error.empty()) {
         PrintMessage("Syntax::sntx: " + read.error + ".");
@@ -232,13 +218,11 @@ bool KernelSession::EvaluateInput(std::string_view text)
     return true;
 }
 
-void KernelSession::QueueMessage(int message)
-{
+void KernelSession::QueueMessage(int message) {
     queuedMessage_ = message;
 }
 
-void KernelSession::SendQueuedMessage()
-{
+void KernelSession::SendQueuedMessage() {
     if (!queuedMessage_ || link_ == nullptr) {
         return;
     }
@@ -251,8 +235,7 @@ void KernelSession::SendQueuedMessage()
     MLPutMessage(link_, message);
 }
 
-void KernelSession::Send(const Expression& packet)
-{
+void KernelSession::Send(const Expression& packet) {
     Trace(">> ", packet);
     const std::string problem = PutExpression(link_, packet);
     if (!problem.empty() || !MLEndPacket(link_) || !MLFlush(link_)) {
@@ -261,20 +244,19 @@ void KernelSession::Send(const Expression& packet)
     SendQueuedMessage();
 }
 
-std::optional<Expression> KernelSession::Call(int index, const Expression& arguments, ResultFormat* results)
-{
+std::optional<Expression> KernelSession::Call(int index, const Expression& arguments, ResultFormat* results) {
     const Expression packet = Expression::Function("CallPacket", {Expression::Integer(index), arguments});
     Send(packet);
     return AwaitAnswer(results, InputFormText(packet, codePage_));
 }
 
-void KernelSession::SendPacket(const Expression& packet)
-{
+void KernelSession::SendPacket(const Expression& packet) {
     if (packet.HasHead("ResumePacket")) {
         // A front end's hand-over: the program's link is our parent link until it refuses.
         const char* name = MLName(link_);
-        evaluator_.SetValue("$ParentLink", Expression::Function("LinkObject", {Expression::String(name != nullptr ? name : ""),
-                                                                               Expression::Integer(1), Expression::Integer(1)}));
+        evaluator_.SetValue("$ParentLink",
+                            Expression::Function("LinkObject", {Expression::String(name != nullptr ? name : ""),
+                                                                Expression::Integer(1), Expression::Integer(1)}));
         Send(packet);
         AnswerOneRequest(InputFormText(packet, codePage_));
         Send(Expression::Function("SuspendPacket", {}));
@@ -284,16 +266,14 @@ void KernelSession::SendPacket(const Expression& packet)
     AwaitAnswer(results_.get(), InputFormText(packet, codePage_));
 }
 
-void KernelSession::AnswerRequest()
-{
+void KernelSession::AnswerRequest() {
     const Expression request = ReadWhole("request");
     Trace("<< ", Expression::Function("EvaluatePacket", {request}));
     const Expression result = evaluator_.Evaluate(request);
     Send(Expression::Function("ReturnPacket", {result}));
 }
 
-void KernelSession::AnswerOneRequest(const std::string& awaited)
-{
+void KernelSession::AnswerOneRequest(const std::string& awaited) {
     for (;;) {
         const int type = MLNextPacket(link_);
         if (type == EVALUATEPKT) {
@@ -309,8 +289,7 @@ void KernelSession::AnswerOneRequest(const std::string& awaited)
     }
 }
 
-std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, const std::string& awaited)
-{
+std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, const std::string& awaited) {
     for (;;) {
         const int type = MLNextPacket(link_);
         if (type == EVALUATEPKT) {
@@ -343,8 +322,7 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
             out_.Flush();
             err_.Write("<< ReturnPacket[");
         }
-        const LinkReadOutcome outcome =
-            ReadLinkExpression(link_, sink, results != nullptr ? &progress_ : nullptr);
+        const LinkReadOutcome outcome = ReadLinkExpression(link_, sink, results != nullptr ? &progress_ : nullptr);
         progress_.Finish();
         if (outcome == LinkReadOutcome::Abandoned) {
             if (results != nullptr) {
@@ -382,8 +360,7 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
     }
 }
 
-std::string KernelSession::Uninstall()
-{
+std::string KernelSession::Uninstall() {
     if (link_ == nullptr) {
         return {};
     }

@@ -1,7 +1,6 @@
 // The kernel's side of one installed program: launch, install exchange,
 // calls and the program's requests while they are served, uninstall.
-#ifndef MINIKERNEL_KERNEL_SESSION_H
-#define MINIKERNEL_KERNEL_SESSION_H
+#pragma once
 
 #include <memory>
 #include <optional>
@@ -20,12 +19,12 @@ namespace minikernel {
 
 // The program could not be started or installed, or its link broke.
 class SessionFailure : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class KernelSession {
-public:
+  public:
     KernelSession(const CodePage& codePage, Format format, bool trace);
     ~KernelSession();
     KernelSession(const KernelSession&) = delete;
@@ -48,7 +47,7 @@ public:
 
     void PrintMessage(std::string_view line);
 
-private:
+  private:
     std::optional<Expression> Call(int index, const Expression& arguments, ResultFormat* results);
     void Send(const Expression& packet);
     // Serves the program's requests until its answer, which goes into results
@@ -78,5 +77,3 @@ private:
 };
 
 }  // namespace minikernel
-
-#endif

@@ -10,13 +10,11 @@ constexpr std::size_t deepestNesting = 100000;
 
 }  // namespace
 
-bool PacketWasAbandoned(MLINK link)
-{
+bool PacketWasAbandoned(MLINK link) {
     return MLError(link) == MLEABANDONED;
 }
 
-LinkReadOutcome ReadLinkExpression(MLINK link, ExpressionSink& sink, ProgressBar* progress)
-{
+LinkReadOutcome ReadLinkExpression(MLINK link, ExpressionSink& sink, ProgressBar* progress) {
     // Per open function: how many of its parts (head, then arguments) are still to come.
     // The innermost one's count is kept apart, as every token counts it down.
     std::vector<std::size_t> enclosing;
@@ -26,65 +24,64 @@ LinkReadOutcome ReadLinkExpression(MLINK link, ExpressionSink& sink, ProgressBar
     for (;;) {
         const int type = MLGetType(link);
         switch (type) {
-        case MLTKFUNC: {
-            const char* head = nullptr;
-            int count = 0;
-            if (!MLGetFunction(link, &head, &count) || count < 0 || depth >= deepestNesting) {
-                return PacketWasAbandoned(link) ? LinkReadOutcome::Abandoned : LinkReadOutcome::Failed;
-            }
-            sink.Function(static_cast<std::size_t>(count));
-            sink.Symbol(head);
-            MLDisownSymbol(link, head);
-            if (depth == 0 && progress != nullptr) {
-                progress->Start(static_cast<std::size_t>(count));
-                counting = true;
-            }
-            if (count > 0) {
-                if (depth > 0) {
-                    enclosing.push_back(toCome);
+            case MLTKFUNC: {
+                const char* head = nullptr;
+                int count = 0;
+                if (!MLGetFunction(link, &head, &count) || count < 0 || depth >= deepestNesting) {
+                    return PacketWasAbandoned(link) ? LinkReadOutcome::Abandoned : LinkReadOutcome::Failed;
                 }
-                toCome = static_cast<std::size_t>(count);
-                ++depth;
-                continue;
+                sink.Function(static_cast<std::size_t>(count));
+                sink.Symbol(head);
+                MLDisownSymbol(link, head);
+                if (depth == 0 && progress != nullptr) {
+                    progress->Start(static_cast<std::size_t>(count));
+                    counting = true;
+                }
+                if (count > 0) {
+                    if (depth > 0) {
+                        enclosing.push_back(toCome);
+                    }
+                    toCome = static_cast<std::size_t>(count);
+                    ++depth;
+                    continue;
+                }
+                break;
             }
-            break;
-        }
-        case MLTKSTR: {
-            const char* text = nullptr;
-            if (!MLGetString(link, &text)) {
-                return PacketWasAbandoned(link) ? LinkReadOutcome::Abandoned : LinkReadOutcome::Failed;
+            case MLTKSTR: {
+                const char* text = nullptr;
+                if (!MLGetString(link, &text)) {
+                    return PacketWasAbandoned(link) ? LinkReadOutcome::Abandoned : LinkReadOutcome::Failed;
+                }
+                sink.String(text);
+                MLDisownString(link, text);
+                break;
             }
-            sink.String(text);
-            MLDisownString(link, text);
-            break;
-        }
-        case MLTKSYM: {
-            const char* name = nullptr;
-            if (!MLGetSymbol(link, &name)) {
-                return PacketWasAbandoned(link) ? LinkReadOutcome::Abandoned : LinkReadOutcome::Failed;
+            case MLTKSYM: {
+                const char* name = nullptr;
+                if (!MLGetSymbol(link, &name)) {
+                    return PacketWasAbandoned(link) ? LinkReadOutcome::Abandoned : LinkReadOutcome::Failed;
+                }
+                sink.Symbol(name);
+                MLDisownSymbol(link, name);
+                break;
             }
-            sink.Symbol(name);
-            MLDisownSymbol(link, name);
-            break;
-        }
-        case MLTKINT: {
-            int value = 0;
-            if (!MLGetInteger(link, &value)) {
-                return PacketWasAbandoned(link) ? LinkReadOutcome::Abandoned : LinkReadOutcome::Failed;
+            case MLTKINT: {
+                int value = 0;
+                if (!MLGetInteger(link, &value)) {
+                    return PacketWasAbandoned(link) ? LinkReadOutcome::Abandoned : LinkReadOutcome::Failed;
+                }
+                sink.Integer(value);
+                break;
             }
-            sink.Integer(value);
-            break;
-        }
-        case MLTKREAL: {
-            double value = 0;
-            if (!MLGetDouble(link, &value)) {
-                return PacketWasAbandoned(link) ? LinkReadOutcome::Abandoned : LinkReadOutcome::Failed;
+            case MLTKREAL: {
+                double value = 0;
+                if (!MLGetDouble(link, &value)) {
+                    return PacketWasAbandoned(link) ? LinkReadOutcome::Abandoned : LinkReadOutcome::Failed;
+                }
+                sink.Real(value);
+                break;
             }
-            sink.Real(value);
-            break;
-        }
-        default:
-            return PacketWasAbandoned(link) ? LinkReadOutcome::Abandoned : LinkReadOutcome::Failed;
+            default: return PacketWasAbandoned(link) ? LinkReadOutcome::Abandoned : LinkReadOutcome::Failed;
         }
         // An expression has ended: close the functions it completes.
         for (;;) {

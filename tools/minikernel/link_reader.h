@@ -1,7 +1,6 @@
 // Reads an expression off a link token by token, handing each token on as it
 // arrives, so that an answer costs no memory of its own.
-#ifndef MINIKERNEL_LINK_READER_H
-#define MINIKERNEL_LINK_READER_H
+#pragma once
 
 #include <string>
 
@@ -25,5 +24,3 @@ LinkReadOutcome ReadLinkExpression(MLINK link, ExpressionSink& sink, ProgressBar
 bool PacketWasAbandoned(MLINK link);
 
 }  // namespace minikernel
-
-#endif

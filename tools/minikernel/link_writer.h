@@ -1,6 +1,5 @@
 // Writes an expression on a link.
-#ifndef MINIKERNEL_LINK_WRITER_H
-#define MINIKERNEL_LINK_WRITER_H
+#pragma once
 
 #include <string>
 
@@ -17,5 +16,3 @@ std::string UnsendablePart(const Expression& expression);
 std::string PutExpression(MLINK link, const Expression& expression);
 
 }  // namespace minikernel
-
-#endif

@@ -1,10 +1,10 @@
 // minikernel [OPTIONS] -- PROGRAM [ARG...]: a stand-in kernel that installs
 // PROGRAM and evaluates expressions with it.
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 #include "code_page.h"
 #include "kernel_session.h"
@@ -16,14 +16,12 @@ constexpr int exitEvaluated = 0;
 constexpr int exitFailed = 1;
 constexpr int exitUsage = 2;
 
-void Complain(const std::string& text)
-{
+void Complain(const std::string& text) {
     std::fprintf(stderr, "minikernel: %s\n", text.c_str());
 }
 
 // Every line of standard input, with a prompt on a terminal.
-bool EvaluateStandardInput(minikernel::KernelSession& session)
-{
+bool EvaluateStandardInput(minikernel::KernelSession& session) {
     const bool interactive = isatty(0) != 0;
     bool allRead = true;
     std::string line;
@@ -45,8 +43,7 @@ bool EvaluateStandardInput(minikernel::KernelSession& session)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // A closed pipe on either side is a failed write, not the end of the process.
     std::signal(SIGPIPE, SIG_IGN);
     const minikernel::CodePage& codePage = minikernel::AnsiCodePage();
@@ -69,17 +66,15 @@ int main(int argc, char** argv)
         bool anyInput = false;
         for (const minikernel::Action& action : options.actions) {
             switch (action.kind) {
-            case minikernel::Action::Kind::Evaluate:
-                anyInput = true;
-                allEvaluated = session.EvaluateInput(action.text) && allEvaluated;
-                break;
-            case minikernel::Action::Kind::SendPacket:
-                anyInput = true;
-                session.SendPacket(*action.packet);
-                break;
-            case minikernel::Action::Kind::SendMessage:
-                session.QueueMessage(action.message);
-                break;
+                case minikernel::Action::Kind::Evaluate:
+                    anyInput = true;
+                    allEvaluated = session.EvaluateInput(action.text) && allEvaluated;
+                    break;
+                case minikernel::Action::Kind::SendPacket:
+                    anyInput = true;
+                    session.SendPacket(*action.packet);
+                    break;
+                case minikernel::Action::Kind::SendMessage: session.QueueMessage(action.message); break;
             }
         }
         if (!anyInput) {

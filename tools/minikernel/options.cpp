@@ -20,8 +20,7 @@ const char* const usageText =
 
 namespace {
 
-std::optional<int> ParseMessage(std::string_view name)
-{
+std::optional<int> ParseMessage(std::string_view name) {
     if (name == "terminate") return MLTerminateMessage;
     if (name == "interrupt") return MLInterruptMessage;
     if (name == "abort") return MLAbortMessage;
@@ -30,8 +29,7 @@ std::optional<int> ParseMessage(std::string_view name)
 
 }  // namespace
 
-ParsedOptions ParseOptions(int argc, char** argv, const CodePage& codePage)
-{
+ParsedOptions ParseOptions(int argc, char** argv, const CodePage& codePage) {
     ParsedOptions parsed;
     Options options;
     int at = 1;

@@ -1,6 +1,5 @@
 // The minikernel's command line.
-#ifndef MINIKERNEL_OPTIONS_H
-#define MINIKERNEL_OPTIONS_H
+#pragma once
 
 #include <optional>
 #include <string>
@@ -14,9 +13,9 @@ namespace minikernel {
 struct Action {
     enum class Kind { Evaluate, SendPacket, SendMessage };
     Kind kind;
-    std::string text;  // the expression or packet as given
+    std::string text;                  // the expression or packet as given
     std::optional<Expression> packet;  // read at once, for SendPacket
-    int message = 0;  // for SendMessage
+    int message = 0;                   // for SendMessage
 };
 
 struct Options {
@@ -37,5 +36,3 @@ ParsedOptions ParseOptions(int argc, char** argv, const CodePage& codePage);
 extern const char* const usageText;
 
 }  // namespace minikernel
-
-#endif

@@ -1,25 +1,22 @@
 #include "output_buffer.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace minikernel {
 
 OutputBuffer::OutputBuffer(int fd, std::size_t capacity)
-    : fd_(fd), capacity_(capacity), buffer_(std::make_unique_for_overwrite<char[]>(capacity))
-{
+    : fd_(fd), capacity_(capacity), buffer_(std::make_unique_for_overwrite<char[]>(capacity)) {
     room_ = buffer_.get();
     roomEnd_ = buffer_.get() + capacity_;
 }
 
-OutputBuffer::~OutputBuffer()
-{
+OutputBuffer::~OutputBuffer() {
     Flush();
 }
 
-void OutputBuffer::Put(std::string_view text)
-{
+void OutputBuffer::Put(std::string_view text) {
     Flush();
     if (text.size() >= capacity_) {
         ++flushes_;
@@ -30,8 +27,7 @@ void OutputBuffer::Put(std::string_view text)
     room_ += text.size();
 }
 
-void OutputBuffer::Flush()
-{
+void OutputBuffer::Flush() {
     if (Used() == 0) {
         return;
     }
@@ -40,8 +36,7 @@ void OutputBuffer::Flush()
     room_ = buffer_.get();
 }
 
-bool OutputBuffer::RewindTo(Mark mark)
-{
+bool OutputBuffer::RewindTo(Mark mark) {
     if (mark.flushes != flushes_ || mark.size > Used()) {
         return false;
     }
@@ -49,8 +44,7 @@ bool OutputBuffer::RewindTo(Mark mark)
     return true;
 }
 
-void OutputBuffer::WriteOut(const char* data, std::size_t size)
-{
+void OutputBuffer::WriteOut(const char* data, std::size_t size) {
     while (sound_ && size > 0) {
         const ssize_t written = ::write(fd_, data, size);
         if (written < 0) {

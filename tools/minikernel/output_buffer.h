@@ -1,6 +1,5 @@
 // A buffered writer on a file descriptor: one write(2) per 64 KiB of output.
-#ifndef MINIKERNEL_OUTPUT_BUFFER_H
-#define MINIKERNEL_OUTPUT_BUFFER_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +10,7 @@
 namespace minikernel {
 
 class OutputBuffer final : public TextWriter {
-public:
+  public:
     explicit OutputBuffer(int fd, std::size_t capacity = 64 * 1024);
     ~OutputBuffer() override;
     OutputBuffer(const OutputBuffer&) = delete;
@@ -31,7 +30,7 @@ public:
     // Whether anything was written after mark.
     bool WrittenSince(Mark mark) const { return flushes_ != mark.flushes || Used() != mark.size; }
 
-private:
+  private:
     // What does not fit in the room left.
     void Put(std::string_view text) override;
     std::size_t Used() const { return static_cast<std::size_t>(room_ - buffer_.get()); }
@@ -46,5 +45,3 @@ private:
 };
 
 }  // namespace minikernel
-
-#endif

@@ -3,22 +3,20 @@
 namespace minikernel {
 namespace {
 
-std::string_view HeadName(const Expression& expression)
-{
+std::string_view HeadName(const Expression& expression) {
     switch (expression.Kind()) {
-    case ExpressionKind::Integer: return "Integer";
-    case ExpressionKind::Real: return "Real";
-    case ExpressionKind::String: return "String";
-    case ExpressionKind::Symbol: return "Symbol";
-    case ExpressionKind::Normal:
-        return expression.Head().Kind() == ExpressionKind::Symbol ? std::string_view(expression.Head().Text())
-                                                                   : std::string_view();
+        case ExpressionKind::Integer: return "Integer";
+        case ExpressionKind::Real: return "Real";
+        case ExpressionKind::String: return "String";
+        case ExpressionKind::Symbol: return "Symbol";
+        case ExpressionKind::Normal:
+            return expression.Head().Kind() == ExpressionKind::Symbol ? std::string_view(expression.Head().Text())
+                                                                      : std::string_view();
     }
     return {};
 }
 
-bool MatchBlank(const Expression& blank, const Expression& expression)
-{
+bool MatchBlank(const Expression& blank, const Expression& expression) {
     if (blank.ArgumentCount() == 0) {
         return true;
     }
@@ -28,8 +26,7 @@ bool MatchBlank(const Expression& blank, const Expression& expression)
 
 }  // namespace
 
-bool Match(const Expression& pattern, const Expression& expression, std::map<std::string, Expression>& bindings)
-{
+bool Match(const Expression& pattern, const Expression& expression, std::map<std::string, Expression>& bindings) {
     if (pattern.HasHead("Blank") && pattern.ArgumentCount() <= 1) {
         return MatchBlank(pattern, expression);
     }
@@ -54,8 +51,7 @@ bool Match(const Expression& pattern, const Expression& expression, std::map<std
     return true;
 }
 
-Expression Substitute(const Expression& expression, const std::map<std::string, Expression>& bindings)
-{
+Expression Substitute(const Expression& expression, const std::map<std::string, Expression>& bindings) {
     if (expression.Kind() == ExpressionKind::Symbol) {
         const auto value = bindings.find(expression.Text());
         return value != bindings.end() ? value->second : expression;

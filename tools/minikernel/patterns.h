@@ -1,7 +1,6 @@
 // The patterns of installed definitions: blanks _, _String, _Integer, _Real
 // (and _h for any head h), named as x_ or x_h; everything else matches itself.
-#ifndef MINIKERNEL_PATTERNS_H
-#define MINIKERNEL_PATTERNS_H
+#pragma once
 
 #include <map>
 #include <string>
@@ -17,5 +16,3 @@ bool Match(const Expression& pattern, const Expression& expression, std::map<std
 Expression Substitute(const Expression& expression, const std::map<std::string, Expression>& bindings);
 
 }  // namespace minikernel
-
-#endif

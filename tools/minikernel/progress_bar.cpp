@@ -1,14 +1,13 @@
 #include "progress_bar.h"
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 namespace minikernel {
 
 ProgressBar::ProgressBar(int fd) : fd_(fd), terminal_(isatty(fd) != 0) {}
 
-void ProgressBar::Start(std::size_t total)
-{
+void ProgressBar::Start(std::size_t total) {
     shown_ = terminal_ && total >= shortestShown;
     total_ = total;
     done_ = 0;
@@ -18,8 +17,7 @@ void ProgressBar::Start(std::size_t total)
     }
 }
 
-void ProgressBar::Step()
-{
+void ProgressBar::Step() {
     ++done_;
     const int percent = static_cast<int>(done_ * 100 / total_);
     if (percent != percent_) {
@@ -27,8 +25,7 @@ void ProgressBar::Step()
     }
 }
 
-void ProgressBar::Finish()
-{
+void ProgressBar::Finish() {
     if (shown_) {
         static constexpr char clear[] = "\r\033[K";
         [[maybe_unused]] const ssize_t written = ::write(fd_, clear, sizeof clear - 1);
@@ -36,8 +33,7 @@ void ProgressBar::Finish()
     shown_ = false;
 }
 
-void ProgressBar::Draw(int percent)
-{
+void ProgressBar::Draw(int percent) {
     percent_ = percent;
     constexpr int width = 40;
     char bar[width + 1];

@@ -1,20 +1,18 @@
 // A progress bar on standard error for an answer whose length is announced.
-#ifndef MINIKERNEL_PROGRESS_BAR_H
-#define MINIKERNEL_PROGRESS_BAR_H
+#pragma once
 
 #include <cstddef>
 
 namespace minikernel {
 
 class ProgressBar {
-public:
+  public:
     // Shown only when fd is a terminal and the answer has at least this many elements.
     static constexpr std::size_t shortestShown = 1000;
 
     explicit ProgressBar(int fd);
     void Start(std::size_t total);
-    void Advance()
-    {
+    void Advance() {
         if (shown_) {
             Step();
         }
@@ -22,7 +20,7 @@ public:
     // Clears the bar, so that what follows prints on a clean line.
     void Finish();
 
-private:
+  private:
     void Step();
     void Draw(int percent);
 
@@ -35,5 +33,3 @@ private:
 };
 
 }  // namespace minikernel
-
-#endif

@@ -14,7 +14,7 @@ enum class TokenKind {
     Real,
     String,
     Symbol,
-    Pattern,  // name_Head, name_, _Head or _
+    Pattern,     // name_Head, name_, _Head or _
     MessageTag,  // the tag after ::
     OpenBracket,
     CloseBracket,
@@ -32,7 +32,7 @@ enum class TokenKind {
 struct Token {
     TokenKind kind = TokenKind::End;
     std::size_t position = 0;
-    std::string text;  // string contents, symbol name, pattern name
+    std::string text;       // string contents, symbol name, pattern name
     std::string blankHead;  // pattern head, may be empty
     int64_t integer = 0;
     double real = 0;
@@ -44,27 +44,23 @@ struct SyntaxError {
 
 constexpr int maximumNesting = 512;
 
-bool IsLetter(char c)
-{
+bool IsLetter(char c) {
     return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '$';
 }
 
-bool IsNameCharacter(char c)
-{
+bool IsNameCharacter(char c) {
     return IsLetter(c) || std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '`';
 }
 
-bool IsDigit(char c)
-{
+bool IsDigit(char c) {
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
 
 class Lexer {
-public:
+  public:
     Lexer(std::string_view text, const CodePage& codePage) : text_(text), codePage_(codePage) {}
 
-    Token Next()
-    {
+    Token Next() {
         SkipBlanks();
         Token token;
         token.position = at_;
@@ -100,35 +96,30 @@ public:
         }
         ++at_;
         switch (c) {
-        case '[': token.kind = TokenKind::OpenBracket; break;
-        case ']': token.kind = TokenKind::CloseBracket; break;
-        case '{': token.kind = TokenKind::OpenBrace; break;
-        case '}': token.kind = TokenKind::CloseBrace; break;
-        case '(': token.kind = TokenKind::OpenParen; break;
-        case ')': token.kind = TokenKind::CloseParen; break;
-        case ',': token.kind = TokenKind::Comma; break;
-        case ';': token.kind = TokenKind::Semicolon; break;
-        case '=': token.kind = TokenKind::Equals; break;
-        case '*': token.kind = TokenKind::Star; break;
-        case '-': token.kind = TokenKind::Minus; break;
-        default: Fail(token.position, "unexpected character '" + std::string(1, c) + "'");
+            case '[': token.kind = TokenKind::OpenBracket; break;
+            case ']': token.kind = TokenKind::CloseBracket; break;
+            case '{': token.kind = TokenKind::OpenBrace; break;
+            case '}': token.kind = TokenKind::CloseBrace; break;
+            case '(': token.kind = TokenKind::OpenParen; break;
+            case ')': token.kind = TokenKind::CloseParen; break;
+            case ',': token.kind = TokenKind::Comma; break;
+            case ';': token.kind = TokenKind::Semicolon; break;
+            case '=': token.kind = TokenKind::Equals; break;
+            case '*': token.kind = TokenKind::Star; break;
+            case '-': token.kind = TokenKind::Minus; break;
+            default: Fail(token.position, "unexpected character '" + std::string(1, c) + "'");
         }
         return token;
     }
 
-    [[noreturn]] void Fail(std::size_t position, const std::string& what) const
-    {
+    [[noreturn]] void Fail(std::size_t position, const std::string& what) const {
         throw SyntaxError{what + " at character " + std::to_string(position + 1)};
     }
 
-private:
-    char Peek(std::size_t ahead) const
-    {
-        return at_ + ahead < text_.size() ? text_[at_ + ahead] : '\0';
-    }
+  private:
+    char Peek(std::size_t ahead) const { return at_ + ahead < text_.size() ? text_[at_ + ahead] : '\0'; }
 
-    void SkipBlanks()
-    {
+    void SkipBlanks() {
         for (;;) {
             while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_])) != 0) {
                 ++at_;
@@ -145,8 +136,7 @@ private:
         }
     }
 
-    std::string ReadString()
-    {
+    std::string ReadString() {
         const std::size_t start = at_++;
         std::string contents;
         while (at_ < text_.size()) {
@@ -169,26 +159,25 @@ private:
             }
             const char escaped = text_[at_++];
             switch (escaped) {
-            case 'n': contents.push_back('\n'); break;
-            case 't': contents.push_back('\t'); break;
-            case 'r': contents.push_back('\r'); break;
-            case 'b': contents.push_back('\b'); break;
-            case 'f': contents.push_back('\f'); break;
-            case '"': contents.push_back('"'); break;
-            case '\\': contents.push_back('\\'); break;
-            case '.': contents.push_back(static_cast<char>(ReadHexByte(at_ - 2))); break;
-            default:
-                // An unknown escape stands for itself, as the kernel reads it.
-                contents.push_back('\\');
-                --at_;
-                break;
+                case 'n': contents.push_back('\n'); break;
+                case 't': contents.push_back('\t'); break;
+                case 'r': contents.push_back('\r'); break;
+                case 'b': contents.push_back('\b'); break;
+                case 'f': contents.push_back('\f'); break;
+                case '"': contents.push_back('"'); break;
+                case '\\': contents.push_back('\\'); break;
+                case '.': contents.push_back(static_cast<char>(ReadHexByte(at_ - 2))); break;
+                default:
+                    // An unknown escape stands for itself, as the kernel reads it.
+                    contents.push_back('\\');
+                    --at_;
+                    break;
             }
         }
         Fail(start, "string not closed");
     }
 
-    unsigned char ReadHexByte(std::size_t escapeStart)
-    {
+    unsigned char ReadHexByte(std::size_t escapeStart) {
         unsigned value = 0;
         const char* first = text_.data() + at_;
         const char* last = text_.data() + std::min(at_ + 2, text_.size());
@@ -200,8 +189,7 @@ private:
         return static_cast<unsigned char>(value);
     }
 
-    void ReadNumber(Token& token)
-    {
+    void ReadNumber(Token& token) {
         const std::size_t start = at_;
         while (IsDigit(Peek(0))) {
             ++at_;
@@ -247,8 +235,7 @@ private:
         }
     }
 
-    void ReadNameOrPattern(Token& token)
-    {
+    void ReadNameOrPattern(Token& token) {
         token.text = ReadName();
         token.kind = TokenKind::Symbol;
         if (Peek(0) == '_') {
@@ -260,8 +247,7 @@ private:
         }
     }
 
-    std::string ReadName()
-    {
+    std::string ReadName() {
         const std::size_t start = at_;
         if (IsLetter(Peek(0))) {
             while (at_ < text_.size() && IsNameCharacter(text_[at_])) {
@@ -277,14 +263,10 @@ private:
 };
 
 class Parser {
-public:
-    Parser(std::string_view text, const CodePage& codePage) : lexer_(text, codePage)
-    {
-        Advance();
-    }
+  public:
+    Parser(std::string_view text, const CodePage& codePage) : lexer_(text, codePage) { Advance(); }
 
-    std::optional<Expression> ReadWhole()
-    {
+    std::optional<Expression> ReadWhole() {
         if (token_.kind == TokenKind::End) {
             return std::nullopt;
         }
@@ -295,11 +277,10 @@ public:
         return expression;
     }
 
-private:
+  private:
     void Advance() { token_ = lexer_.Next(); }
 
-    bool Accept(TokenKind kind)
-    {
+    bool Accept(TokenKind kind) {
         if (token_.kind != kind) {
             return false;
         }
@@ -307,41 +288,38 @@ private:
         return true;
     }
 
-    void Expect(TokenKind kind, const char* what)
-    {
+    void Expect(TokenKind kind, const char* what) {
         if (!Accept(kind)) {
             lexer_.Fail(token_.position, std::string("expected ") + what + " but found " + Describe(token_));
         }
     }
 
-    static std::string Describe(const Token& token)
-    {
+    static std::string Describe(const Token& token) {
         switch (token.kind) {
-        case TokenKind::End: return "the end of the input";
-        case TokenKind::Integer:
-        case TokenKind::Real: return "a number";
-        case TokenKind::String: return "a string";
-        case TokenKind::Symbol: return "the symbol " + token.text;
-        case TokenKind::Pattern: return "a pattern";
-        case TokenKind::MessageTag: return "::";
-        case TokenKind::OpenBracket: return "'['";
-        case TokenKind::CloseBracket: return "']'";
-        case TokenKind::OpenBrace: return "'{'";
-        case TokenKind::CloseBrace: return "'}'";
-        case TokenKind::OpenParen: return "'('";
-        case TokenKind::CloseParen: return "')'";
-        case TokenKind::Comma: return "','";
-        case TokenKind::Semicolon: return "';'";
-        case TokenKind::Equals: return "'='";
-        case TokenKind::Star: return "'*'";
-        case TokenKind::Minus: return "'-'";
+            case TokenKind::End: return "the end of the input";
+            case TokenKind::Integer:
+            case TokenKind::Real: return "a number";
+            case TokenKind::String: return "a string";
+            case TokenKind::Symbol: return "the symbol " + token.text;
+            case TokenKind::Pattern: return "a pattern";
+            case TokenKind::MessageTag: return "::";
+            case TokenKind::OpenBracket: return "'['";
+            case TokenKind::CloseBracket: return "']'";
+            case TokenKind::OpenBrace: return "'{'";
+            case TokenKind::CloseBrace: return "'}'";
+            case TokenKind::OpenParen: return "'('";
+            case TokenKind::CloseParen: return "')'";
+            case TokenKind::Comma: return "','";
+            case TokenKind::Semicolon: return "';'";
+            case TokenKind::Equals: return "'='";
+            case TokenKind::Star: return "'*'";
+            case TokenKind::Minus: return "'-'";
         }
         return "a token";
     }
 
     struct NestingGuard {
-        explicit NestingGuard(Parser& parser) : parser_(parser)
-        {
+        explicit NestingGuard(Parser& parser) : parser_(parser) {
             if (++parser_.nesting_ > maximumNesting) {
                 parser_.lexer_.Fail(parser_.token_.position, "expression nested too deeply");
             }
@@ -351,8 +329,7 @@ private:
     };
 
     // a; b; c and a trailing ; that makes the last element Null.
-    Expression Compound()
-    {
+    Expression Compound() {
         NestingGuard guard(*this);
         Expression first = Assignment();
         if (token_.kind != TokenKind::Semicolon) {
@@ -370,8 +347,7 @@ private:
         return Expression::Function("CompoundExpression", std::move(elements));
     }
 
-    Expression Assignment()
-    {
+    Expression Assignment() {
         Expression left = Product();
         if (!Accept(TokenKind::Equals)) {
             return left;
@@ -381,25 +357,21 @@ private:
         return Expression::Function("Set", {std::move(left), std::move(right)});
     }
 
-    static bool StartsOperand(TokenKind kind)
-    {
+    static bool StartsOperand(TokenKind kind) {
         switch (kind) {
-        case TokenKind::Integer:
-        case TokenKind::Real:
-        case TokenKind::String:
-        case TokenKind::Symbol:
-        case TokenKind::Pattern:
-        case TokenKind::OpenBrace:
-        case TokenKind::OpenParen:
-            return true;
-        default:
-            return false;
+            case TokenKind::Integer:
+            case TokenKind::Real:
+            case TokenKind::String:
+            case TokenKind::Symbol:
+            case TokenKind::Pattern:
+            case TokenKind::OpenBrace:
+            case TokenKind::OpenParen: return true;
+            default: return false;
         }
     }
 
     // a * b, and a b by juxtaposition.
-    Expression Product()
-    {
+    Expression Product() {
         Expression first = Negation();
         if (token_.kind != TokenKind::Star && !StartsOperand(token_.kind)) {
             return first;
@@ -418,14 +390,14 @@ private:
         return Expression::Function("Times", std::move(factors));
     }
 
-    Expression Negation()
-    {
+    Expression Negation() {
         if (!Accept(TokenKind::Minus)) {
             return Postfix();
         }
         NestingGuard guard(*this);
         Expression operand = Negation();
-        if (operand.Kind() == ExpressionKind::Integer && operand.IntegerValue() != std::numeric_limits<int64_t>::min()) {
+        if (operand.Kind() == ExpressionKind::Integer &&
+            operand.IntegerValue() != std::numeric_limits<int64_t>::min()) {
             return Expression::Integer(-operand.IntegerValue());
         }
         if (operand.Kind() == ExpressionKind::Real) {
@@ -435,8 +407,7 @@ private:
     }
 
     // Calls f[...][...] and message names a::b.
-    Expression Postfix()
-    {
+    Expression Postfix() {
         Expression expression = Primary();
         for (;;) {
             if (token_.kind == TokenKind::OpenBracket) {
@@ -446,15 +417,15 @@ private:
             } else if (token_.kind == TokenKind::MessageTag) {
                 std::string tag = token_.text;
                 Advance();
-                expression = Expression::Function("MessageName", {std::move(expression), Expression::String(std::move(tag))});
+                expression =
+                    Expression::Function("MessageName", {std::move(expression), Expression::String(std::move(tag))});
             } else {
                 return expression;
             }
         }
     }
 
-    std::vector<Expression> Sequence(TokenKind close, const char* closeName)
-    {
+    std::vector<Expression> Sequence(TokenKind close, const char* closeName) {
         NestingGuard guard(*this);
         std::vector<Expression> elements;
         if (Accept(close)) {
@@ -467,45 +438,35 @@ private:
         return elements;
     }
 
-    Expression Primary()
-    {
+    Expression Primary() {
         Token token = token_;
         switch (token.kind) {
-        case TokenKind::Integer:
-            Advance();
-            return Expression::Integer(token.integer);
-        case TokenKind::Real:
-            Advance();
-            return Expression::Real(token.real);
-        case TokenKind::String:
-            Advance();
-            return Expression::String(std::move(token.text));
-        case TokenKind::Symbol:
-            Advance();
-            return Expression::Symbol(std::move(token.text));
-        case TokenKind::Pattern: {
-            Advance();
-            std::vector<Expression> blankHead;
-            if (!token.blankHead.empty()) {
-                blankHead.push_back(Expression::Symbol(std::move(token.blankHead)));
+            case TokenKind::Integer: Advance(); return Expression::Integer(token.integer);
+            case TokenKind::Real: Advance(); return Expression::Real(token.real);
+            case TokenKind::String: Advance(); return Expression::String(std::move(token.text));
+            case TokenKind::Symbol: Advance(); return Expression::Symbol(std::move(token.text));
+            case TokenKind::Pattern: {
+                Advance();
+                std::vector<Expression> blankHead;
+                if (!token.blankHead.empty()) {
+                    blankHead.push_back(Expression::Symbol(std::move(token.blankHead)));
+                }
+                Expression blank = Expression::Function("Blank", std::move(blankHead));
+                if (token.text.empty()) {
+                    return blank;
+                }
+                return Expression::Function("Pattern", {Expression::Symbol(std::move(token.text)), std::move(blank)});
             }
-            Expression blank = Expression::Function("Blank", std::move(blankHead));
-            if (token.text.empty()) {
-                return blank;
+            case TokenKind::OpenBrace:
+                Advance();
+                return Expression::Function("List", Sequence(TokenKind::CloseBrace, "'}'"));
+            case TokenKind::OpenParen: {
+                Advance();
+                Expression inner = Compound();
+                Expect(TokenKind::CloseParen, "')'");
+                return inner;
             }
-            return Expression::Function("Pattern", {Expression::Symbol(std::move(token.text)), std::move(blank)});
-        }
-        case TokenKind::OpenBrace:
-            Advance();
-            return Expression::Function("List", Sequence(TokenKind::CloseBrace, "'}'"));
-        case TokenKind::OpenParen: {
-            Advance();
-            Expression inner = Compound();
-            Expect(TokenKind::CloseParen, "')'");
-            return inner;
-        }
-        default:
-            lexer_.Fail(token.position, "expected an expression but found " + Describe(token));
+            default: lexer_.Fail(token.position, "expected an expression but found " + Describe(token));
         }
     }
 
@@ -516,8 +477,7 @@ private:
 
 }  // namespace
 
-ReadResult ReadExpression(std::string_view text, const CodePage& codePage)
-{
+ReadResult ReadExpression(std::string_view text, const CodePage& codePage) {
     ReadResult result;
     try {
         Parser parser(text, codePage);

@@ -1,6 +1,5 @@
 // Reads text of the kernel's language into an expression.
-#ifndef MINIKERNEL_READER_H
-#define MINIKERNEL_READER_H
+#pragma once
 
 #include <optional>
 #include <string>
@@ -25,5 +24,3 @@ struct ReadResult {
 ReadResult ReadExpression(std::string_view text, const CodePage& codePage);
 
 }  // namespace minikernel
-
-#endif

@@ -23,8 +23,7 @@ constexpr double powersOfTen[mostDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 
 
 // Length of the scientific form of a number of that many significant digits
 // whose exponent has two digits (d.ddde+XX).
-constexpr std::size_t ScientificSize(std::size_t significant)
-{
+constexpr std::size_t ScientificSize(std::size_t significant) {
     return significant + (significant > 1 ? 1 : 0) + 4;
 }
 
@@ -50,8 +49,7 @@ constexpr std::uint64_t wholePowersOfTen[] = {1,
                                               10000000000000000000u};
 
 // Digits of n.
-std::size_t DigitCount(std::uint64_t n)
-{
+std::size_t DigitCount(std::uint64_t n) {
     // bit_width * log10(2), then one correction.
     const auto estimate = static_cast<std::size_t>((std::bit_width(n | 1) * 1233) >> 12);
     return estimate + ((n | 1) >= wholePowersOfTen[estimate] ? 1 : 0);
@@ -64,8 +62,7 @@ constexpr char digitPairs[] =
 
 // The last `count` digits of n, zero-padded, ending just before end; returns the
 // digits left over.
-std::uint64_t WriteDigitsBackward(std::uint64_t n, char* end, std::size_t count)
-{
+std::uint64_t WriteDigitsBackward(std::uint64_t n, char* end, std::size_t count) {
     for (; count >= 2; count -= 2) {
         const std::uint64_t rest = n / 100;
         end -= 2;
@@ -81,8 +78,7 @@ std::uint64_t WriteDigitsBackward(std::uint64_t n, char* end, std::size_t count)
 }
 
 // n, below 2^54, with its sign; returns the length.
-std::size_t WriteWhole(std::uint64_t n, bool negative, char* text)
-{
+std::size_t WriteWhole(std::uint64_t n, bool negative, char* text) {
     const std::size_t digits = DigitCount(n);
     if (negative) {
         *text++ = '-';
@@ -92,8 +88,7 @@ std::size_t WriteWhole(std::uint64_t n, bool negative, char* text)
 }
 
 // magnitude integral and below 2^53; 0 when to_chars would pick the scientific form.
-std::size_t ShortestIntegral(std::uint64_t whole, bool negative, char* text)
-{
+std::size_t ShortestIntegral(std::uint64_t whole, bool negative, char* text) {
     // Scientific form is shorter only with more than four trailing zeros (1e+05, 1.2e+07).
     if (whole % 10000 == 0 && whole != 0) {
         const std::size_t digits = DigitCount(whole);
@@ -111,8 +106,7 @@ std::size_t ShortestIntegral(std::uint64_t whole, bool negative, char* text)
 
 // Whether magnitude is m / 10^k for some k up to `most`, with m below 2^50; m and
 // k the smallest such.
-bool AsDecimal(double magnitude, std::size_t most, std::uint64_t& m, std::size_t& decimals)
-{
+bool AsDecimal(double magnitude, std::size_t most, std::uint64_t& m, std::size_t& decimals) {
     // A number of k decimals also has K >= k decimals (m 10^(K-k) / 10^K): one test at
     // the most decimals that keep m below 2^50 finds every k up to there.
     decimals = most;
@@ -140,8 +134,7 @@ bool AsDecimal(double magnitude, std::size_t most, std::uint64_t& m, std::size_t
 
 // The digits up to 10^k d are written for `decimals` of them after the point: in fixed
 // notation, or 0 when to_chars would write the scientific form, which is shorter.
-std::size_t WriteFixed(std::uint64_t digits, std::size_t decimals, bool negative, char* text)
-{
+std::size_t WriteFixed(std::uint64_t digits, std::size_t decimals, bool negative, char* text) {
     const std::size_t significant = DigitCount(digits);
     std::size_t wholeDigits = significant - decimals;
     if (significant <= decimals) {
@@ -163,8 +156,7 @@ std::size_t WriteFixed(std::uint64_t digits, std::size_t decimals, bool negative
 
 // A non-integral magnitude below 2^53 that is m / 10^k for some k up to mostDecimals,
 // written in fixed notation; 0 when there is no such m or to_chars would write it otherwise.
-std::size_t ShortestDecimal(double magnitude, bool negative, char* text)
-{
+std::size_t ShortestDecimal(double magnitude, bool negative, char* text) {
     std::uint64_t m = 0;
     std::size_t decimals = 0;
     // Most such numbers in data have a few decimals: the cheaper test first.
@@ -190,8 +182,7 @@ constexpr auto powersOfFive = [] {
 // back as magnitude, the fewest digits, the one nearest to it. Wherever to_chars could
 // decide otherwise (an interval end that is itself such a decimal, two nearest ones,
 // the narrower interval below a power of two) it is left to to_chars: 0.
-std::size_t ShortestExact(double magnitude, bool negative, char* text)
-{
+std::size_t ShortestExact(double magnitude, bool negative, char* text) {
     const auto representation = std::bit_cast<std::uint64_t>(magnitude);
     // magnitude = mantissa 2^exponent, mantissa of 53 bits (magnitude is normal).
     const std::uint64_t mantissa = (representation & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
@@ -254,8 +245,7 @@ std::size_t ShortestExact(double magnitude, bool negative, char* text)
 }
 
 // The fast forms, or to_chars for the rest.
-std::size_t Shortest(double value, double magnitude, bool negative, char* text)
-{
+std::size_t Shortest(double value, double magnitude, bool negative, char* text) {
     if (magnitude < twoTo53) {
         const auto whole = static_cast<std::uint64_t>(magnitude);
         std::size_t size = 0;
@@ -274,13 +264,11 @@ std::size_t Shortest(double value, double magnitude, bool negative, char* text)
 
 }  // namespace
 
-std::size_t FormatRealShortest(double value, char* text)
-{
+std::size_t FormatRealShortest(double value, char* text) {
     return Shortest(value, std::fabs(value), std::signbit(value), text);
 }
 
-std::size_t FormatRealNumber(double value, char* text)
-{
+std::size_t FormatRealNumber(double value, char* text) {
     if (!std::isfinite(value)) {
         return 0;
     }
@@ -295,8 +283,7 @@ std::size_t FormatRealNumber(double value, char* text)
     return Shortest(value, magnitude, negative, text);
 }
 
-std::size_t FormatRealInputForm(double value, char* text)
-{
+std::size_t FormatRealInputForm(double value, char* text) {
     if (std::isnan(value)) {
         std::memcpy(text, "Indeterminate", 13);
         return 13;

@@ -1,6 +1,5 @@
 // Machine reals as the kernel writes them.
-#ifndef MINIKERNEL_REAL_FORMAT_H
-#define MINIKERNEL_REAL_FORMAT_H
+#pragma once
 
 #include <cstddef>
 
@@ -24,5 +23,3 @@ std::size_t FormatRealNumber(double value, char* text);
 std::size_t FormatRealShortest(double value, char* text);
 
 }  // namespace minikernel
-
-#endif

@@ -12,19 +12,17 @@ namespace {
 // while it is still in the buffer.
 template <typename Printer>
 class PrintingFormat final : public ResultFormat {
-public:
+  public:
     PrintingFormat(OutputBuffer& out, const CodePage& codePage) : out_(out), codePage_(codePage) {}
 
-    void BeginResult() override
-    {
+    void BeginResult() override {
         start_ = out_.Here();
         printer_.emplace(out_, codePage_);
         first_ = true;
         null_ = false;
     }
 
-    void EndResult() override
-    {
+    void EndResult() override {
         if (!null_ && NeedsLineEnd()) {
             out_.Write("\n");
         }
@@ -32,8 +30,7 @@ public:
         printer_.reset();
     }
 
-    void AbandonResult() override
-    {
+    void AbandonResult() override {
         if (!out_.RewindTo(start_)) {
             EndCutShort();
         }
@@ -41,9 +38,11 @@ public:
         printer_.reset();
     }
 
-    void Function(std::size_t count) override { Start(); printer_->Function(count); }
-    void Symbol(std::string_view name) override
-    {
+    void Function(std::size_t count) override {
+        Start();
+        printer_->Function(count);
+    }
+    void Symbol(std::string_view name) override {
         if (first_ && name == "Null") {
             first_ = false;
             null_ = true;
@@ -52,11 +51,20 @@ public:
         Start();
         printer_->Symbol(name);
     }
-    void String(std::string_view text) override { Start(); printer_->String(text); }
-    void Integer(int64_t value) override { Start(); printer_->Integer(value); }
-    void Real(double value) override { Start(); printer_->Real(value); }
+    void String(std::string_view text) override {
+        Start();
+        printer_->String(text);
+    }
+    void Integer(int64_t value) override {
+        Start();
+        printer_->Integer(value);
+    }
+    void Real(double value) override {
+        Start();
+        printer_->Real(value);
+    }
 
-private:
+  private:
     void Start() { first_ = false; }
     bool NeedsLineEnd() const;
     void EndCutShort();
@@ -70,33 +78,29 @@ private:
 };
 
 template <>
-bool PrintingFormat<CsvPrinter>::NeedsLineEnd() const
-{
+bool PrintingFormat<CsvPrinter>::NeedsLineEnd() const {
     return printer_->PrintedAsLine();
 }
 
 template <typename Printer>
-bool PrintingFormat<Printer>::NeedsLineEnd() const
-{
+bool PrintingFormat<Printer>::NeedsLineEnd() const {
     return true;
 }
 
 template <>
-void PrintingFormat<CsvPrinter>::EndCutShort()
-{
+void PrintingFormat<CsvPrinter>::EndCutShort() {
     printer_->EndCutShort();
 }
 
 template <typename Printer>
-void PrintingFormat<Printer>::EndCutShort()
-{
+void PrintingFormat<Printer>::EndCutShort() {
     if (out_.WrittenSince(start_)) {
         out_.Write("\n");
     }
 }
 
 class DiscardingFormat final : public ResultFormat {
-public:
+  public:
     void BeginResult() override {}
     void EndResult() override {}
     void AbandonResult() override {}
@@ -109,8 +113,7 @@ public:
 
 }  // namespace
 
-std::optional<Format> ParseFormat(std::string_view name)
-{
+std::optional<Format> ParseFormat(std::string_view name) {
     if (name == "input") return Format::Input;
     if (name == "json") return Format::Json;
     if (name == "csv") return Format::Csv;
@@ -118,19 +121,17 @@ std::optional<Format> ParseFormat(std::string_view name)
     return std::nullopt;
 }
 
-std::unique_ptr<ResultFormat> MakeResultFormat(Format format, OutputBuffer& out, const CodePage& codePage)
-{
+std::unique_ptr<ResultFormat> MakeResultFormat(Format format, OutputBuffer& out, const CodePage& codePage) {
     switch (format) {
-    case Format::Input: return std::make_unique<PrintingFormat<InputFormPrinter>>(out, codePage);
-    case Format::Json: return std::make_unique<PrintingFormat<JsonPrinter>>(out, codePage);
-    case Format::Csv: return std::make_unique<PrintingFormat<CsvPrinter>>(out, codePage);
-    case Format::None: return std::make_unique<DiscardingFormat>();
+        case Format::Input: return std::make_unique<PrintingFormat<InputFormPrinter>>(out, codePage);
+        case Format::Json: return std::make_unique<PrintingFormat<JsonPrinter>>(out, codePage);
+        case Format::Csv: return std::make_unique<PrintingFormat<CsvPrinter>>(out, codePage);
+        case Format::None: return std::make_unique<DiscardingFormat>();
     }
     return nullptr;
 }
 
-void PrintResult(const Expression& expression, ResultFormat& format)
-{
+void PrintResult(const Expression& expression, ResultFormat& format) {
     format.BeginResult();
     EmitExpression(expression, format);
     format.EndResult();

@@ -1,6 +1,5 @@
 // How results reach standard output: --format input, json, csv or none.
-#ifndef MINIKERNEL_RESULT_FORMAT_H
-#define MINIKERNEL_RESULT_FORMAT_H
+#pragma once
 
 #include <memory>
 #include <optional>
@@ -19,7 +18,7 @@ std::optional<Format> ParseFormat(std::string_view name);
 // One result at a time: its tokens between BeginResult and EndResult, or
 // AbandonResult when the rest of it will not come. Null prints nothing.
 class ResultFormat : public ExpressionSink {
-public:
+  public:
     virtual void BeginResult() = 0;
     virtual void EndResult() = 0;
     // Takes back what is still unprinted of the result; what is already out
@@ -33,5 +32,3 @@ std::unique_ptr<ResultFormat> MakeResultFormat(Format format, OutputBuffer& out,
 void PrintResult(const Expression& expression, ResultFormat& format);
 
 }  // namespace minikernel
-
-#endif

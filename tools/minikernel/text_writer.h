@@ -1,6 +1,5 @@
 // Where printers put their text.
-#ifndef MINIKERNEL_TEXT_WRITER_H
-#define MINIKERNEL_TEXT_WRITER_H
+#pragma once
 
 #include <cstring>
 #include <string>
@@ -11,8 +10,7 @@ namespace minikernel {
 // Copies [from, from + size) to `to` as two overlapping pieces of Width bytes;
 // Width <= size <= 2 Width.
 template <std::size_t Width>
-void CopyOverlapping(char* to, const char* from, std::size_t size)
-{
+void CopyOverlapping(char* to, const char* from, std::size_t size) {
     char head[Width];
     char tail[Width];
     std::memcpy(head, from, Width);
@@ -23,8 +21,7 @@ void CopyOverlapping(char* to, const char* from, std::size_t size)
 
 // memcpy, with the short copies that fields and numbers make done in place
 // instead of by a call.
-inline void CopyBytes(char* to, const char* from, std::size_t size)
-{
+inline void CopyBytes(char* to, const char* from, std::size_t size) {
     if (size >= 16 && size <= 32) {
         CopyOverlapping<16>(to, from, size);
     } else if (size >= 8 && size < 16) {
@@ -41,13 +38,12 @@ inline void CopyBytes(char* to, const char* from, std::size_t size)
 }
 
 class TextWriter {
-public:
+  public:
     virtual ~TextWriter() = default;
 
     // A writer with a buffer takes what fits in one check and one copy; the rest,
     // and everything for a writer without one, goes to Put.
-    void Write(std::string_view text)
-    {
+    void Write(std::string_view text) {
         // An empty text passes neither test.
         if (text.size() - 1 < static_cast<std::size_t>(roomEnd_ - room_)) {
             CopyBytes(room_, text.data(), text.size());
@@ -56,8 +52,7 @@ public:
             Put(text);
         }
     }
-    void Write(char c)
-    {
+    void Write(char c) {
         if (room_ != roomEnd_) {
             *room_++ = c;
         } else {
@@ -70,7 +65,7 @@ public:
     char* Reserve(std::size_t n) { return static_cast<std::size_t>(roomEnd_ - room_) >= n ? room_ : nullptr; }
     void Commit(std::size_t used) { room_ += used; }
 
-protected:
+  protected:
     virtual void Put(std::string_view text) = 0;
 
     // The free part of the writer's buffer: [room_, roomEnd_).
@@ -80,15 +75,13 @@ protected:
 
 // Collects the text, for tests and for short forms such as message arguments.
 class StringWriter final : public TextWriter {
-public:
+  public:
     const std::string& Text() const { return text_; }
 
-private:
+  private:
     void Put(std::string_view text) override { text_.append(text); }
 
     std::string text_;
 };
 
 }  // namespace minikernel
-
-#endif

@@ -32,12 +32,11 @@ namespace ado {
 // what failed and where ("page 12 of cars.sas7bdat: ...").
 // hr should be a failure code; E_FAIL when in doubt.
 class ProviderError : public std::runtime_error {
-public:
-    ProviderError(HRESULT hr, const std::string& descriptionUtf8)
-        : std::runtime_error(descriptionUtf8), hr_(hr) {}
+  public:
+    ProviderError(HRESULT hr, const std::string& descriptionUtf8) : std::runtime_error(descriptionUtf8), hr_(hr) {}
     HRESULT hr() const { return hr_; }
 
-private:
+  private:
     HRESULT hr_;
 };
 
@@ -48,7 +47,7 @@ struct ColumnInfo {
 
 // One open table: its columns, its exact row count and a cursor over its rows.
 class Table {
-public:
+  public:
     virtual ~Table() = default;
     virtual std::size_t ColumnCount() const = 0;
     // Valid while the table is open; index is below ColumnCount().
@@ -65,7 +64,7 @@ public:
 
 // An open connection to a data source.
 class Session {
-public:
+  public:
     virtual ~Session() = default;
     virtual std::unique_ptr<Table> OpenTable(std::u16string_view name) = 0;
 };
@@ -75,7 +74,7 @@ public:
 using ConnectionProperties = std::map<std::u16string, std::u16string>;
 
 class Provider {
-public:
+  public:
     virtual ~Provider() = default;
     virtual std::unique_ptr<Session> Connect(const ConnectionProperties& properties) = 0;
 };

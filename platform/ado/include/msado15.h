@@ -140,7 +140,7 @@ enum ErrorValueEnum {
 };
 
 struct _ADO : IDispatch {
-protected:
+  protected:
     ~_ADO() = default;
 };
 
@@ -148,7 +148,7 @@ struct _Collection : IDispatch {
     long GetCount();
     virtual HRESULT STDMETHODCALLTYPE get_Count(long* c) = 0;
 
-protected:
+  protected:
     ~_Collection() = default;
 };
 
@@ -161,12 +161,12 @@ struct Connection15 : _ADO {
     virtual HRESULT STDMETHODCALLTYPE raw_Open(BSTR ConnectionString, BSTR UserID, BSTR Password, long Options) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_State(long* plObjState) = 0;
 
-protected:
+  protected:
     ~Connection15() = default;
 };
 
 struct _Connection : Connection15 {
-protected:
+  protected:
     ~_Connection() = default;
 };
 
@@ -189,12 +189,12 @@ struct Recordset15 : _ADO {
                                                LockTypeEnum LockType, long Options) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_State(long* plObjState) = 0;
 
-protected:
+  protected:
     ~Recordset15() = default;
 };
 
 struct _Recordset : Recordset15 {
-protected:
+  protected:
     ~_Recordset() = default;
 };
 
@@ -204,7 +204,7 @@ struct Fields : _Collection {
 
     virtual HRESULT STDMETHODCALLTYPE get_Item(VARIANT Index, Field** ppvObject) = 0;
 
-protected:
+  protected:
     ~Fields() = default;
 };
 
@@ -217,7 +217,7 @@ struct Field : _ADO {
     virtual HRESULT STDMETHODCALLTYPE get_Type(DataTypeEnum* pDataType) = 0;
     virtual HRESULT STDMETHODCALLTYPE get_Value(VARIANT* pvar) = 0;
 
-protected:
+  protected:
     ~Field() = default;
 };
 

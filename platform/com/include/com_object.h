@@ -17,7 +17,7 @@ void ObjectDestroyed();
 // reference count's type: atomic for objects any thread may use.
 template <typename Count, typename... Interfaces>
 class CountedObject : public Interfaces... {
-public:
+  public:
     CountedObject() { detail::ObjectCreated(); }
     CountedObject(const CountedObject&) = delete;
     CountedObject& operator=(const CountedObject&) = delete;
@@ -29,7 +29,7 @@ public:
         return left;
     }
 
-protected:
+  protected:
     virtual ~CountedObject() { detail::ObjectDestroyed(); }
 
     // Hands out `self` as the interface asked for, with a reference added.
@@ -40,7 +40,7 @@ protected:
         return S_OK;
     }
 
-private:
+  private:
     Count references_{1};
 };
 

@@ -7,7 +7,7 @@
 // A failed COM call: its HRESULT and, when the object left one, its error
 // information.
 class _com_error {
-public:
+  public:
     // Takes over perrinfo's reference unless fAddRef.
     _com_error(HRESULT hr, IErrorInfo* perrinfo = nullptr, bool fAddRef = false) noexcept;
     _com_error(const _com_error& that) noexcept;
@@ -32,7 +32,7 @@ public:
         return (value >= 0x80040200UL && value <= 0x8004FFFFUL) ? static_cast<WORD>(value - 0x80040200UL) : 0;
     }
 
-private:
+  private:
     HRESULT m_hresult;
     IErrorInfo* m_perrinfo;
     mutable char m_szMsg[48] = {};

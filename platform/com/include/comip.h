@@ -11,14 +11,14 @@
 
 template <typename Itf, const IID* piid>
 class _com_IIID {
-public:
+  public:
     typedef Itf Interface;
     static const IID& GetIID() noexcept { return *piid; }
 };
 
 template <typename IIID>
 class _com_ptr_t {
-public:
+  public:
     typedef IIID ThisIIID;
     typedef typename IIID::Interface Interface;
 
@@ -117,7 +117,7 @@ public:
     explicit operator bool() const noexcept { return m_pInterface != nullptr; }
     bool operator!() const noexcept { return m_pInterface == nullptr; }
 
-private:
+  private:
     void _AddRef() noexcept {
         if (m_pInterface != nullptr) m_pInterface->AddRef();
     }

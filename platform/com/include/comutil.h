@@ -20,7 +20,7 @@ char* ConvertBSTRToString(BSTR pSrc);
 // A counted, shared BSTR. An empty _bstr_t holds no string at all (its
 // text is a null pointer); the narrow form is made when asked for.
 class _bstr_t {
-public:
+  public:
     _bstr_t() noexcept = default;
     _bstr_t(const _bstr_t& other) noexcept;
     _bstr_t(_bstr_t&& other) noexcept;
@@ -60,7 +60,7 @@ public:
     // Frees the held string and gives its address for an out parameter.
     BSTR* GetAddress();
 
-private:
+  private:
     class Data_t;
     explicit _bstr_t(Data_t* data) noexcept : m_Data(data) {}
     void _Free() noexcept;
@@ -70,7 +70,7 @@ private:
 };
 
 class _variant_t : public ::tagVARIANT {
-public:
+  public:
     _variant_t() noexcept { ::VariantInit(this); }
     _variant_t(const VARIANT& varSrc);
     _variant_t(const VARIANT* pSrc);

@@ -27,7 +27,9 @@ inline constexpr bool IsEqualGUID(REFGUID a, REFGUID b) {
 }
 #define IsEqualIID(a, b) IsEqualGUID(a, b)
 #define IsEqualCLSID(a, b) IsEqualGUID(a, b)
-inline constexpr bool operator==(REFGUID a, REFGUID b) { return IsEqualGUID(a, b); }
+inline constexpr bool operator==(REFGUID a, REFGUID b) {
+    return IsEqualGUID(a, b);
+}
 
 namespace com::detail {
 
@@ -50,8 +52,10 @@ constexpr GUID ParseGuid(const char (&text)[N]) {
     static_assert(N == 37, "a GUID is written as 8-4-4-4-12 hex digits");
     if (text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
         throw "GUID text is not in 8-4-4-4-12 form";
-    GUID guid{static_cast<DWORD>(HexField(text, 0, 8)), static_cast<WORD>(HexField(text, 9, 4)),
-              static_cast<WORD>(HexField(text, 14, 4)), {}};
+    GUID guid{static_cast<DWORD>(HexField(text, 0, 8)),
+              static_cast<WORD>(HexField(text, 9, 4)),
+              static_cast<WORD>(HexField(text, 14, 4)),
+              {}};
     guid.Data4[0] = static_cast<BYTE>(HexField(text, 19, 2));
     guid.Data4[1] = static_cast<BYTE>(HexField(text, 21, 2));
     for (int i = 0; i < 6; ++i) guid.Data4[2 + i] = static_cast<BYTE>(HexField(text, 24 + 2 * i, 2));
@@ -67,10 +71,10 @@ inline constexpr GUID uuidOf = UuidOf<T>::value;
 }  // namespace com::detail
 
 // Declares the identifier of an interface or class; at global scope.
-#define VELDRIN_UUID(type, text)                                                   \
-    template <>                                                                    \
-    struct com::detail::UuidOf<type> {                                             \
-        static constexpr GUID value = ::com::detail::ParseGuid(text);              \
+#define VELDRIN_UUID(type, text)                                      \
+    template <>                                                       \
+    struct com::detail::UuidOf<type> {                                \
+        static constexpr GUID value = ::com::detail::ParseGuid(text); \
     }
 
 // Takes a type or an expression (`__uuidof(this)` in a member of the interface).

@@ -16,146 +16,155 @@ using namespace ml;
 namespace {
 
 MLINK refuse(MLENV env, int* error, long code, std::string text) {
-  env->last_open_error = code;
-  env->last_open_text = std::move(text);
-  *error = static_cast<int>(code);
-  return nullptr;
+    env->last_open_error = code;
+    env->last_open_text = std::move(text);
+    *error = static_cast<int>(code);
+    return nullptr;
 }
 
-bool open_listener(Protocol protocol, const std::string& name, Listener& listener,
-                   TransportError& te) {
-  return protocol == Protocol::TCPIP ? listen_tcp(name, listener, te)
-                                     : listen_local(name, listener, te);
+bool open_listener(Protocol protocol, const std::string& name, Listener& listener, TransportError& te) {
+    return protocol == Protocol::TCPIP ? listen_tcp(name, listener, te) : listen_local(name, listener, te);
 }
 
 void adopt_listener(MLink& link, Listener& listener) {
-  link.listen_fd = std::move(listener.fd);
-  link.name = listener.name;
-  link.socket_path = listener.socket_path;
-  link.private_dir = listener.private_dir;
-  link.connection = Connection::Listening;
+    link.listen_fd = std::move(listener.fd);
+    link.name = listener.name;
+    link.socket_path = listener.socket_path;
+    link.private_dir = listener.private_dir;
+    link.connection = Connection::Listening;
 }
 
 }  // namespace
 
 extern "C" {
 
-MLENV MLInitialize(void*) { return new (std::nothrow) MLEnvironment; }
+MLENV MLInitialize(void*) {
+    return new (std::nothrow) MLEnvironment;
+}
 
-void MLDeinitialize(MLENV env) { delete env; }
+void MLDeinitialize(MLENV env) {
+    delete env;
+}
 
 MLINK MLOpenArgcArgv(MLENV env, int argc, char** argv, int* error) {
-  int ignored = 0;
-  if (!error) error = &ignored;
-  *error = MLEOK;
-  if (!env) {
-    *error = MLEINIT;
-    return nullptr;
-  }
-  LinkOptions options;
-  OptionsError oe;
-  if (!parse_link_options(argc, argv, options, oe)) return refuse(env, error, oe.code, oe.text);
+    int ignored = 0;
+    if (!error) error = &ignored;
+    *error = MLEOK;
+    if (!env) {
+        *error = MLEINIT;
+        return nullptr;
+    }
+    LinkOptions options;
+    OptionsError oe;
+    if (!parse_link_options(argc, argv, options, oe)) return refuse(env, error, oe.code, oe.text);
 
-  auto link = std::make_unique<MLink>();
-  link->env = env;
-  TransportError te;
-  switch (options.mode) {
-    case Mode::Listen: {
-      Listener listener;
-      if (!open_listener(options.protocol, options.name.value_or(""), listener, te))
-        return refuse(env, error, te.code, te.text);
-      adopt_listener(*link, listener);
-      break;
+    auto link = std::make_unique<MLink>();
+    link->env = env;
+    TransportError te;
+    switch (options.mode) {
+        case Mode::Listen: {
+            Listener listener;
+            if (!open_listener(options.protocol, options.name.value_or(""), listener, te))
+                return refuse(env, error, te.code, te.text);
+            adopt_listener(*link, listener);
+            break;
+        }
+        case Mode::Connect: {
+            bool ok = options.protocol == Protocol::TCPIP ? connect_tcp(*options.name, link->fd, te)
+                                                          : connect_local(*options.name, link->fd, te);
+            if (!ok) return refuse(env, error, te.code, te.text);
+            link->name = *options.name;
+            // Greet at once, so the listener's MLConnect need not wait for our first use.
+            link->connection = Connection::Connecting;
+            if (!link->ensure_connected()) return refuse(env, error, link->error, link->error_message);
+            break;
+        }
+        case Mode::Launch: {
+            Listener listener;
+            if (!open_listener(options.protocol, "", listener, te)) return refuse(env, error, te.code, te.text);
+            std::string why;
+            pid_t pid = launch_program(
+                *options.name,
+                {"-linkmode", "connect", "-linkprotocol", protocol_word(options.protocol), "-linkname", listener.name},
+                why);
+            adopt_listener(*link, listener);
+            if (!pid) {
+                remove_local_names(link->socket_path, link->private_dir);
+                return refuse(env, error, MLELAUNCH, "launching a program for the link: " + why);
+            }
+            link->launched = pid;
+            link->launched_command = *options.name;
+            if (!link->connect_and_greet()) {
+                remove_local_names(link->socket_path, link->private_dir);
+                return refuse(env, error, link->error, link->error_message);
+            }
+            break;
+        }
     }
-    case Mode::Connect: {
-      bool ok = options.protocol == Protocol::TCPIP ? connect_tcp(*options.name, link->fd, te)
-                                                    : connect_local(*options.name, link->fd, te);
-      if (!ok) return refuse(env, error, te.code, te.text);
-      link->name = *options.name;
-      // Greet at once, so the listener's MLConnect need not wait for our first use.
-      link->connection = Connection::Connecting;
-      if (!link->ensure_connected()) return refuse(env, error, link->error, link->error_message);
-      break;
-    }
-    case Mode::Launch: {
-      Listener listener;
-      if (!open_listener(options.protocol, "", listener, te))
-        return refuse(env, error, te.code, te.text);
-      std::string why;
-      pid_t pid = launch_program(*options.name,
-                                 {"-linkmode", "connect", "-linkprotocol",
-                                  protocol_word(options.protocol), "-linkname", listener.name},
-                                 why);
-      adopt_listener(*link, listener);
-      if (!pid) {
-        remove_local_names(link->socket_path, link->private_dir);
-        return refuse(env, error, MLELAUNCH, "launching a program for the link: " + why);
-      }
-      link->launched = pid;
-      link->launched_command = *options.name;
-      if (!link->connect_and_greet()) {
-        remove_local_names(link->socket_path, link->private_dir);
-        return refuse(env, error, link->error, link->error_message);
-      }
-      break;
-    }
-  }
-  return link.release();
+    return link.release();
 }
 
-int MLConnect(MLINK link) { return link && link->error == MLEOK && link->connect_and_greet(); }
+int MLConnect(MLINK link) {
+    return link && link->error == MLEOK && link->connect_and_greet();
+}
 
 void MLClose(MLINK link) {
-  if (!link) return;
-  if (link->usable() && link->connection == Connection::Connected) link->flush_out();
-  if (link->fd) ::shutdown(link->fd.get(), SHUT_RDWR);
-  remove_local_names(link->socket_path, link->private_dir);
-  for (const char* text : link->owned_texts) ml::TextBuffers::release(text);
-  ml::TextBuffers::release(link->newest_text);
-  delete link;
+    if (!link) return;
+    if (link->usable() && link->connection == Connection::Connected) link->flush_out();
+    if (link->fd) ::shutdown(link->fd.get(), SHUT_RDWR);
+    remove_local_names(link->socket_path, link->private_dir);
+    for (const char* text : link->owned_texts) ml::TextBuffers::release(text);
+    ml::TextBuffers::release(link->newest_text);
+    delete link;
 }
 
-const char* MLName(MLINK link) { return link ? link->name.c_str() : nullptr; }
+const char* MLName(MLINK link) {
+    return link ? link->name.c_str() : nullptr;
+}
 
-long MLLaunchedProcessID(MLINK link) { return link ? static_cast<long>(link->launched) : 0; }
+long MLLaunchedProcessID(MLINK link) {
+    return link ? static_cast<long>(link->launched) : 0;
+}
 
 const char* MLErrorString(MLENV env, long code) {
-  if (env && code != MLEOK && code == env->last_open_error && !env->last_open_text.empty())
-    return env->last_open_text.c_str();
-  return error_text(code);
+    if (env && code != MLEOK && code == env->last_open_error && !env->last_open_text.empty())
+        return env->last_open_text.c_str();
+    return error_text(code);
 }
 
 int MLAlert(MLENV, const char* message) {
-  std::fprintf(stderr, "%s\n", message ? message : "");
-  return 1;
+    std::fprintf(stderr, "%s\n", message ? message : "");
+    return 1;
 }
 
 int MLSetYieldFunction(MLINK link, MLYieldFunctionObject yield) {
-  if (!link) return 0;
-  link->yield = yield;
-  return 1;
+    if (!link) return 0;
+    link->yield = yield;
+    return 1;
 }
 
 int MLSetMessageHandler(MLINK link, MLMessageHandlerObject handler) {
-  if (!link) return 0;
-  link->handler = handler;
-  link->poll_incoming();  // hands over messages that came before
-  return 1;
+    if (!link) return 0;
+    link->handler = handler;
+    link->poll_incoming();  // hands over messages that came before
+    return 1;
 }
 
-int MLError(MLINK link) { return link ? static_cast<int>(link->error) : MLEBADPARAM; }
+int MLError(MLINK link) {
+    return link ? static_cast<int>(link->error) : MLEBADPARAM;
+}
 
 int MLClearError(MLINK link) {
-  if (!link) return 0;
-  if (error_is_fatal(link->error) || link->connection == Connection::Dead) return 0;
-  link->error = MLEOK;
-  link->error_message.clear();
-  return 1;
+    if (!link) return 0;
+    if (error_is_fatal(link->error) || link->connection == Connection::Dead) return 0;
+    link->error = MLEOK;
+    link->error_message.clear();
+    return 1;
 }
 
 const char* MLErrorMessage(MLINK link) {
-  if (!link) return error_text(MLEBADPARAM);
-  return link->error_message.empty() ? error_text(link->error) : link->error_message.c_str();
+    if (!link) return error_text(MLEBADPARAM);
+    return link->error_message.empty() ? error_text(link->error) : link->error_message.c_str();
 }
 
 }  // extern "C"

@@ -4,6 +4,6 @@
 #include <string>
 
 struct MLEnvironment {
-  long last_open_error = 0;
-  std::string last_open_text;
+    long last_open_error = 0;
+    std::string last_open_text;
 };

@@ -11,41 +11,40 @@ extern char** environ;
 
 namespace ml {
 
-pid_t launch_program(const std::string& command_line, const std::vector<std::string>& extra,
-                     std::string& why) {
-  std::vector<std::string> words;
-  const char* cursor = command_line.c_str();
-  std::string word;
-  while (next_command_word(&cursor, word)) words.push_back(word);
-  if (words.empty()) {
-    why = "the command line to launch is empty";
-    return 0;
-  }
-  words.insert(words.end(), extra.begin(), extra.end());
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
-  if (rc != 0) {
-    why = "starting \"" + words[0] + "\": " + std::strerror(rc);
-    return 0;
-  }
-  return pid;
+pid_t launch_program(const std::string& command_line, const std::vector<std::string>& extra, std::string& why) {
+    std::vector<std::string> words;
+    const char* cursor = command_line.c_str();
+    std::string word;
+    while (next_command_word(&cursor, word)) words.push_back(word);
+    if (words.empty()) {
+        why = "the command line to launch is empty";
+        return 0;
+    }
+    words.insert(words.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    if (rc != 0) {
+        why = "starting \"" + words[0] + "\": " + std::strerror(rc);
+        return 0;
+    }
+    return pid;
 }
 
 bool launched_program_exited(pid_t pid, std::string& status_text) {
-  siginfo_t info{};
-  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
-    status_text = "it can no longer be waited for";
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+        status_text = "it can no longer be waited for";
+        return true;
+    }
+    if (info.si_pid == 0) return false;
+    if (info.si_code == CLD_EXITED)
+        status_text = "exit code " + std::to_string(info.si_status);
+    else
+        status_text = "signal " + std::to_string(info.si_status);
     return true;
-  }
-  if (info.si_pid == 0) return false;
-  if (info.si_code == CLD_EXITED)
-    status_text = "exit code " + std::to_string(info.si_status);
-  else
-    status_text = "signal " + std::to_string(info.si_status);
-  return true;
 }
 
 }  // namespace ml

@@ -18,7 +18,7 @@
 #include "unique_fd.h"
 
 struct MLYieldParams {
-  long waited_ms;  // how long the current wait has lasted
+    long waited_ms;  // how long the current wait has lasted
 };
 
 namespace ml {
@@ -37,149 +37,152 @@ enum class Connection { Listening, Connecting, Connected, Dead };
 }  // namespace ml
 
 struct MLink {
-  MLEnvironment* env = nullptr;
-  std::string name;
+    MLEnvironment* env = nullptr;
+    std::string name;
 
-  // transport
-  ml::UniqueFd listen_fd;
-  ml::UniqueFd fd;
-  ml::Connection connection = ml::Connection::Dead;
-  std::string socket_path, private_dir;  // removed at close
-  pid_t launched = 0;
-  std::string launched_command;
-  bool peer_closed = false;
+    // transport
+    ml::UniqueFd listen_fd;
+    ml::UniqueFd fd;
+    ml::Connection connection = ml::Connection::Dead;
+    std::string socket_path, private_dir;  // removed at close
+    pid_t launched = 0;
+    std::string launched_command;
+    bool peer_closed = false;
 
-  MLYieldFunctionObject yield = nullptr;
-  MLMessageHandlerObject handler = nullptr;
+    MLYieldFunctionObject yield = nullptr;
+    MLMessageHandlerObject handler = nullptr;
 
-  long error = MLEOK;
-  std::string error_message;
+    long error = MLEOK;
+    std::string error_message;
 
-  // Outgoing: [frame header][token bytes]. Bytes from `sent` on are not yet on the wire;
-  // `frame_end` > 0 while a frame is partly sent.
-  std::uint8_t out[ml::kFrameHeaderSize + ml::kSendThreshold];
-  std::size_t out_len = ml::kFrameHeaderSize;
-  std::size_t frame_end = 0, sent = 0;
-  bool wrote_since_end = false;      // tokens written since the last packet end
-  bool packet_partly_sent = false;   // some of the current packet is already on the wire
-  std::size_t packet_start = ml::kFrameHeaderSize;
-  bool torn = false;                 // a write failed inside a text: only abandoning helps
-  // Stream positions (token bytes since the start) of the text being written, so that an
-  // abandoned packet can complete a text whose first part is already sent.
-  std::uint64_t buffer_base = 0;     // position of out[kFrameHeaderSize]
-  bool text_open = false;
-  std::uint64_t text_start = 0, text_end = 0;
-  std::uint64_t position(std::size_t index) const { return buffer_base + (index - ml::kFrameHeaderSize); }
-  void open_text(std::size_t header_index, std::uint32_t length) {
-    text_open = true;
-    text_start = position(header_index);
-    text_end = position(out_len) + length;
-  }
-  bool string_open = false;          // MLPutNext began a string in pieces
-  bool string_started = false;       // its header (with the total length) is written
-  long string_left = 0;              // bytes still to come of it
+    // Outgoing: [frame header][token bytes]. Bytes from `sent` on are not yet on the wire;
+    // `frame_end` > 0 while a frame is partly sent.
+    std::uint8_t out[ml::kFrameHeaderSize + ml::kSendThreshold];
+    std::size_t out_len = ml::kFrameHeaderSize;
+    std::size_t frame_end = 0, sent = 0;
+    bool wrote_since_end = false;     // tokens written since the last packet end
+    bool packet_partly_sent = false;  // some of the current packet is already on the wire
+    std::size_t packet_start = ml::kFrameHeaderSize;
+    bool torn = false;  // a write failed inside a text: only abandoning helps
+    // Stream positions (token bytes since the start) of the text being written, so that an
+    // abandoned packet can complete a text whose first part is already sent.
+    std::uint64_t buffer_base = 0;  // position of out[kFrameHeaderSize]
+    bool text_open = false;
+    std::uint64_t text_start = 0, text_end = 0;
+    std::uint64_t position(std::size_t index) const { return buffer_base + (index - ml::kFrameHeaderSize); }
+    void open_text(std::size_t header_index, std::uint32_t length) {
+        text_open = true;
+        text_start = position(header_index);
+        text_end = position(out_len) + length;
+    }
+    bool string_open = false;     // MLPutNext began a string in pieces
+    bool string_started = false;  // its header (with the total length) is written
+    long string_left = 0;         // bytes still to come of it
 
-  // Incoming.
-  ml::FrameParser parser;
-  std::uint8_t framing[16];          // a greeting, frame header or message, read on its own
-  ml::TokenBytes rx;                 // token bytes; rx[rd..] unread
-  std::size_t rd = 0;
-  std::vector<ml::LinkMessage> messages;
-  bool in_packet = false;            // MLNextPacket opened a packet not yet ended
-  bool selected = false;             // MLGetNext has chosen the token at rd
+    // Incoming.
+    ml::FrameParser parser;
+    std::uint8_t framing[16];  // a greeting, frame header or message, read on its own
+    ml::TokenBytes rx;         // token bytes; rx[rd..] unread
+    std::size_t rd = 0;
+    std::vector<ml::LinkMessage> messages;
+    bool in_packet = false;  // MLNextPacket opened a packet not yet ended
+    bool selected = false;   // MLGetNext has chosen the token at rd
 
-  std::unordered_set<const char*> owned_texts;  // handed out by MLGetString and MLGetSymbol
-  // The text handed out last, kept out of owned_texts: a reader gets a text and
-  // disowns it before the next, so the set is seldom touched.
-  const char* newest_text = nullptr;
-  // The buffer of the last disowned text, reused for the next: no allocation per text.
-  ml::TextBuffers text_buffers;
-  std::unordered_set<std::string, ml::TextHash, std::equal_to<>> heads;  // function heads, kept for the link's life
-  // The heads met last, by length: a row's heads (List, Missing) are found without hashing.
-  const std::string* recent_heads[4] = {};
-  // The token decoded at peeked_rd, until the next read changes rx.
-  ml::Token peeked;
-  std::size_t peeked_rd = static_cast<std::size_t>(-1);
+    std::unordered_set<const char*> owned_texts;  // handed out by MLGetString and MLGetSymbol
+    // The text handed out last, kept out of owned_texts: a reader gets a text and
+    // disowns it before the next, so the set is seldom touched.
+    const char* newest_text = nullptr;
+    // The buffer of the last disowned text, reused for the next: no allocation per text.
+    ml::TextBuffers text_buffers;
+    std::unordered_set<std::string, ml::TextHash, std::equal_to<>> heads;  // function heads, kept for the link's life
+    // The heads met last, by length: a row's heads (List, Missing) are found without hashing.
+    const std::string* recent_heads[4] = {};
+    // The token decoded at peeked_rd, until the next read changes rx.
+    ml::Token peeked;
+    std::size_t peeked_rd = static_cast<std::size_t>(-1);
 
-  // --- state ---
-  bool fail(long code, std::string message);
-  bool usable() const { return error == MLEOK && connection != ml::Connection::Dead; }
+    // --- state ---
+    bool fail(long code, std::string message);
+    bool usable() const { return error == MLEOK && connection != ml::Connection::Dead; }
 
-  // --- transport (link_io.cpp) ---
-  // Accepts or completes the connection and sends the greeting.
-  bool ensure_connected();
-  // ensure_connected, then waits for the peer's greeting.
-  bool connect_and_greet();
-  // Sends every buffered byte.
-  bool flush_out();
-  // Sends a message frame at once, ahead of buffered data.
-  bool send_message(int code, int argument);
-  // Reads what the socket has without waiting; false on a broken stream.
-  bool poll_incoming();
-  // Makes more token bytes available, waiting for them (after sending what is buffered).
-  bool fill();
+    // --- transport (link_io.cpp) ---
+    // Accepts or completes the connection and sends the greeting.
+    bool ensure_connected();
+    // ensure_connected, then waits for the peer's greeting.
+    bool connect_and_greet();
+    // Sends every buffered byte.
+    bool flush_out();
+    // Sends a message frame at once, ahead of buffered data.
+    bool send_message(int code, int argument);
+    // Reads what the socket has without waiting; false on a broken stream.
+    bool poll_incoming();
+    // Makes more token bytes available, waiting for them (after sending what is buffered).
+    bool fill();
 
-  // --- tokens (link_tokens.cpp) ---
-  // The token at rd, reading more as needed; nullptr on an error. A reader asks for the
-  // type, then for the value: the token is decoded once for both.
-  const ml::Token* peek() {
-    if (peeked_rd == rd && error == MLEOK) return &peeked;
-    return peek_decode();
-  }
-  const ml::Token* peek_decode();
-  // The token is not whole yet, or bad: waits for it, or sets the error.
-  const ml::Token* peek_wait();
-  void consume(const ml::Token& token) { rd += token.size; selected = false; }
-  // Skips to just past the end mark of the current packet.
-  bool skip_packet();
-  // Raises the abandon error for a reader inside the abandoned packet.
-  bool take_abandon(const ml::Token& token);
+    // --- tokens (link_tokens.cpp) ---
+    // The token at rd, reading more as needed; nullptr on an error. A reader asks for the
+    // type, then for the value: the token is decoded once for both.
+    const ml::Token* peek() {
+        if (peeked_rd == rd && error == MLEOK) return &peeked;
+        return peek_decode();
+    }
+    const ml::Token* peek_decode();
+    // The token is not whole yet, or bad: waits for it, or sets the error.
+    const ml::Token* peek_wait();
+    void consume(const ml::Token& token) {
+        rd += token.size;
+        selected = false;
+    }
+    // Skips to just past the end mark of the current packet.
+    bool skip_packet();
+    // Raises the abandon error for a reader inside the abandoned packet.
+    bool take_abandon(const ml::Token& token);
 
-  // --- writing (link_put.cpp) ---
-  bool put_bytes(const void* bytes, std::size_t n);  // in pieces, sending as the buffer fills
-  // Whether a whole token of n bytes goes straight into the buffer: the
-  // common case, which needs none of the checks and bookkeeping of sending.
-  bool fits_whole(std::size_t n) const {
-    return n <= sizeof out - out_len && error == MLEOK && !frame_end && !string_open && !torn;
-  }
-  // Texts no longer than the buffer are within every limit: the slow path checks.
-  bool put_text_token(ml::Tag tag, std::string_view text) {
-    if (!fits_whole(ml::text_token_size(text.size()))) return put_text_token_slow(tag, text);
-    out[out_len] = tag;
-    const auto length = static_cast<std::uint32_t>(text.size());
-    std::memcpy(out + out_len + 1, &length, 4);
-    std::memcpy(out + out_len + 5, text.data(), text.size());
-    out_len += ml::text_token_size(text.size());
-    wrote_since_end = true;
-    return true;
-  }
-  bool put_text_token_slow(ml::Tag tag, std::string_view text);
-  bool may_put();
-  bool make_room(std::size_t n);  // sends first unless n bytes fit
+    // --- writing (link_put.cpp) ---
+    bool put_bytes(const void* bytes, std::size_t n);  // in pieces, sending as the buffer fills
+    // Whether a whole token of n bytes goes straight into the buffer: the
+    // common case, which needs none of the checks and bookkeeping of sending.
+    bool fits_whole(std::size_t n) const {
+        return n <= sizeof out - out_len && error == MLEOK && !frame_end && !string_open && !torn;
+    }
+    // Texts no longer than the buffer are within every limit: the slow path checks.
+    bool put_text_token(ml::Tag tag, std::string_view text) {
+        if (!fits_whole(ml::text_token_size(text.size()))) return put_text_token_slow(tag, text);
+        out[out_len] = tag;
+        const auto length = static_cast<std::uint32_t>(text.size());
+        std::memcpy(out + out_len + 1, &length, 4);
+        std::memcpy(out + out_len + 5, text.data(), text.size());
+        out_len += ml::text_token_size(text.size());
+        wrote_since_end = true;
+        return true;
+    }
+    bool put_text_token_slow(ml::Tag tag, std::string_view text);
+    bool may_put();
+    bool make_room(std::size_t n);  // sends first unless n bytes fit
 
-  // Fast path of the fixed-size tokens.
-  template <typename T>
-  bool put_fixed(ml::Tag tag, T value) {
-    if (!fits_whole(1 + sizeof(T))) return put_fixed_slow(tag, &value, sizeof(T));
-    out[out_len] = tag;
-    std::memcpy(out + out_len + 1, &value, sizeof(T));
-    out_len += 1 + sizeof(T);
-    wrote_since_end = true;
-    return true;
-  }
-  bool put_fixed_slow(ml::Tag tag, const void* value, std::size_t n);
+    // Fast path of the fixed-size tokens.
+    template <typename T>
+    bool put_fixed(ml::Tag tag, T value) {
+        if (!fits_whole(1 + sizeof(T))) return put_fixed_slow(tag, &value, sizeof(T));
+        out[out_len] = tag;
+        std::memcpy(out + out_len + 1, &value, sizeof(T));
+        out_len += 1 + sizeof(T);
+        wrote_since_end = true;
+        return true;
+    }
+    bool put_fixed_slow(ml::Tag tag, const void* value, std::size_t n);
 
- private:
-  enum class Read { Got, WouldBlock, Closed, Failed };
-  bool wait(int wait_fd, short events);
-  bool send_pending();
-  bool send_greeting();
-  bool deliver_messages();
-  Read read_chunk();
-  Read received(ssize_t n);
-  // Drops the bytes already read from the front of rx, when that is worth it.
-  void compact_rx();
-  // Reads until `done` holds, waiting as needed.
-  template <typename Done>
-  bool receive_until(Done done);
+  private:
+    enum class Read { Got, WouldBlock, Closed, Failed };
+    bool wait(int wait_fd, short events);
+    bool send_pending();
+    bool send_greeting();
+    bool deliver_messages();
+    Read read_chunk();
+    Read received(ssize_t n);
+    // Drops the bytes already read from the front of rx, when that is worth it.
+    void compact_rx();
+    // Reads until `done` holds, waiting as needed.
+    template <typename Done>
+    bool receive_until(Done done);
 };

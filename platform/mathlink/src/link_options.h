@@ -10,14 +10,14 @@ enum class Mode { Listen, Connect, Launch };
 enum class Protocol { LocalSocket, TCPIP };
 
 struct LinkOptions {
-  Mode mode = Mode::Listen;
-  Protocol protocol = Protocol::LocalSocket;
-  std::optional<std::string> name;
+    Mode mode = Mode::Listen;
+    Protocol protocol = Protocol::LocalSocket;
+    std::optional<std::string> name;
 };
 
 struct OptionsError {
-  long code;
-  std::string text;
+    long code;
+    std::string text;
 };
 
 // Parses the words. A first word that is no option is the program's own name and

@@ -4,42 +4,38 @@
 using namespace ml;
 
 const Token* MLink::peek_decode() {
-  if (error != MLEOK) return nullptr;
-  if (decode_token({rx.data() + rd, rx.size() - rd}, peeked) != Decoded::Ok) return peek_wait();
-  peeked_rd = rd;
-  return &peeked;
+    if (error != MLEOK) return nullptr;
+    if (decode_token({rx.data() + rd, rx.size() - rd}, peeked) != Decoded::Ok) return peek_wait();
+    peeked_rd = rd;
+    return &peeked;
 }
 
 const Token* MLink::peek_wait() {
-  while (true) {
-    const std::span<const std::uint8_t> unread{rx.data() + rd, rx.size() - rd};
-    switch (decode_token(unread, peeked)) {
-      case Decoded::Ok:
-        peeked_rd = rd;
-        return &peeked;
-      case Decoded::Bad:
-        fail(MLEGBAD, "the peer sent a bad token: " + why_bad_token(unread));
-        return nullptr;
-      case Decoded::NeedMore:
-        if (!fill()) return nullptr;
-        break;
+    while (true) {
+        const std::span<const std::uint8_t> unread{rx.data() + rd, rx.size() - rd};
+        switch (decode_token(unread, peeked)) {
+            case Decoded::Ok: peeked_rd = rd; return &peeked;
+            case Decoded::Bad: fail(MLEGBAD, "the peer sent a bad token: " + why_bad_token(unread)); return nullptr;
+            case Decoded::NeedMore:
+                if (!fill()) return nullptr;
+                break;
+        }
     }
-  }
 }
 
 bool MLink::skip_packet() {
-  while (const Token* token = peek()) {
-    consume(*token);
-    if (token->tag == kTagEnd || token->tag == kTagAbandon) {
-      in_packet = false;
-      return true;
+    while (const Token* token = peek()) {
+        consume(*token);
+        if (token->tag == kTagEnd || token->tag == kTagAbandon) {
+            in_packet = false;
+            return true;
+        }
     }
-  }
-  return false;
+    return false;
 }
 
 bool MLink::take_abandon(const Token& token) {
-  consume(token);
-  in_packet = false;
-  return fail(MLEABANDONED, "the sender abandoned the packet");
+    consume(token);
+    in_packet = false;
+    return fail(MLEABANDONED, "the sender abandoned the packet");
 }

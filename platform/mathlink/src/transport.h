@@ -8,16 +8,16 @@
 namespace ml {
 
 struct TransportError {
-  long code = 0;
-  std::string text;
+    long code = 0;
+    std::string text;
 };
 
 // A listening socket and the name a peer connects to.
 struct Listener {
-  UniqueFd fd;
-  std::string name;            // socket path, or "port" / "port@host"
-  std::string socket_path;     // local sockets: the file to remove at close
-  std::string private_dir;     // local sockets: the directory made for it, if any
+    UniqueFd fd;
+    std::string name;         // socket path, or "port" / "port@host"
+    std::string socket_path;  // local sockets: the file to remove at close
+    std::string private_dir;  // local sockets: the directory made for it, if any
 };
 
 // Listens on `path`, or, when it is empty, in a new private directory (0700), the

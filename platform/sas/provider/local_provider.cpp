@@ -9,21 +9,20 @@ namespace sas {
 namespace {
 
 class LocalSession final : public ado::Session {
-public:
+  public:
     explicit LocalSession(std::string dataSource) : dataSource_(std::move(dataSource)) {}
 
     std::unique_ptr<ado::Table> OpenTable(std::u16string_view name) override {
         const std::string hostPath = provider::TableFileOf(dataSource_, provider::Narrow(name));
-        return std::make_unique<provider::DataSetTable>(hostPath,
-                                                        std::filesystem::path(hostPath).filename().string());
+        return std::make_unique<provider::DataSetTable>(hostPath, std::filesystem::path(hostPath).filename().string());
     }
 
-private:
+  private:
     std::string dataSource_;  // ANSI code page text, as given
 };
 
 class LocalProvider final : public ado::Provider {
-public:
+  public:
     std::unique_ptr<ado::Session> Connect(const ado::ConnectionProperties& properties) override {
         const auto found = properties.find(u"data source");
         const std::string dataSource = found == properties.end() ? std::string() : provider::Narrow(found->second);

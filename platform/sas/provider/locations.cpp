@@ -21,16 +21,22 @@ std::string WindowsDirectory(std::string_view dataSource) {
 std::string Utf8Of(std::string_view ansi) {
     if (ansi.empty()) return {};
     const int length = static_cast<int>(ansi.size());
-    std::u16string wide(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, nullptr, 0)), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, reinterpret_cast<LPWSTR>(wide.data()), static_cast<int>(wide.size()));
+    std::u16string wide(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, nullptr, 0)),
+                        u'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, reinterpret_cast<LPWSTR>(wide.data()),
+                        static_cast<int>(wide.size()));
     const auto* units = reinterpret_cast<LPCWSTR>(wide.data());
     const int wideLength = static_cast<int>(wide.size());
-    std::string utf8(static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, units, wideLength, nullptr, 0, nullptr, nullptr)), '\0');
+    std::string utf8(
+        static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, units, wideLength, nullptr, 0, nullptr, nullptr)),
+        '\0');
     WideCharToMultiByte(CP_UTF8, 0, units, wideLength, utf8.data(), static_cast<int>(utf8.size()), nullptr, nullptr);
     return utf8;
 }
 
-std::string Quoted(std::string_view ansi) { return "\"" + Utf8Of(ansi) + "\""; }
+std::string Quoted(std::string_view ansi) {
+    return "\"" + Utf8Of(ansi) + "\"";
+}
 
 // Whether the last character is a backslash: in a double-byte code page the
 // last byte may be 0x5C as the second half of a character.
@@ -56,8 +62,8 @@ std::string DirectoryOf(std::string_view dataSource) {
     const std::string windowsPath = WindowsDirectory(dataSource);
     const auto host = win32::HostPathOf(windowsPath);
     if (!host || !std::filesystem::is_directory(*host)) {
-        throw ado::ProviderError(E_FAIL, "SAS data sets: the Data Source directory " + Quoted(windowsPath) +
-                                             " does not exist");
+        throw ado::ProviderError(E_FAIL,
+                                 "SAS data sets: the Data Source directory " + Quoted(windowsPath) + " does not exist");
     }
     return *host;
 }
@@ -74,8 +80,8 @@ std::string TableFileOf(std::string_view dataSource, std::string_view member) {
     windowsPath += std::string(member) + ".sas7bdat";
     const auto host = win32::HostPathOf(windowsPath);
     if (!host || !std::filesystem::is_regular_file(*host)) {
-        throw ado::ProviderError(E_FAIL, "SAS data sets: no table " + Quoted(member) + " (no file " +
-                                             Quoted(windowsPath) + ")");
+        throw ado::ProviderError(
+            E_FAIL, "SAS data sets: no table " + Quoted(member) + " (no file " + Quoted(windowsPath) + ")");
     }
     return *host;
 }

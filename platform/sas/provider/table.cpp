@@ -7,7 +7,9 @@
 namespace sas::provider {
 namespace {
 
-[[noreturn]] void Fail(const FormatError& error) { throw ado::ProviderError(E_FAIL, error.what()); }
+[[noreturn]] void Fail(const FormatError& error) {
+    throw ado::ProviderError(E_FAIL, error.what());
+}
 
 DataSet OpenDataSet(const std::string& hostPath, const std::string& displayName) {
     try {
@@ -23,15 +25,17 @@ DataSetTable::DataSetTable(const std::string& hostPath, const std::string& displ
     : dataSet_(OpenDataSet(hostPath, displayName)), cursor_(dataSet_), decoder_(dataSet_.encoding()) {
     try {
         for (const sas::Column& column : dataSet_.columns()) {
-            columns_.push_back({decoder_.ToUtf16(column.name),
-                                column.kind == ColumnKind::Number ? ADODB::adDouble : ADODB::adChar});
+            columns_.push_back(
+                {decoder_.ToUtf16(column.name), column.kind == ColumnKind::Number ? ADODB::adDouble : ADODB::adChar});
         }
     } catch (const FormatError& error) {
         Fail(error);
     }
 }
 
-std::int64_t DataSetTable::RecordCount() const { return static_cast<std::int64_t>(dataSet_.rowCount()); }
+std::int64_t DataSetTable::RecordCount() const {
+    return static_cast<std::int64_t>(dataSet_.rowCount());
+}
 
 bool DataSetTable::Next() {
     try {

@@ -13,7 +13,7 @@
 namespace sas::provider {
 
 class DataSetTable final : public ado::Table {
-public:
+  public:
     // Throws ado::ProviderError when the file is not a readable data set.
     DataSetTable(const std::string& hostPath, const std::string& displayName);
 
@@ -23,7 +23,7 @@ public:
     bool Next() override;
     void Value(std::size_t column, VARIANT* out) override;
 
-private:
+  private:
     // A text outside ASCII, through the data set's encoding.
     BSTR Converted(std::string_view bytes);
 

@@ -9,8 +9,7 @@
 
 namespace sas {
 
-Cursor::Cursor(const DataSet& dataSet)
-    : state_(dataSet.state_), little_(dataSet.state_->header.little) {
+Cursor::Cursor(const DataSet& dataSet) : state_(dataSet.state_), little_(dataSet.state_->header.little) {
     if (!state_->metadata.columns.empty()) walk_ = std::make_unique<detail::PageWalk>(*state_);
     for (const Column& column : state_->metadata.columns) fields_.push_back({column.offset, column.length});
 }
@@ -30,8 +29,8 @@ bool Cursor::Next() {
         bool deleted = false;
         if (physical_ < m.totalRows) row = walk_->Advance(deleted);
         if (!row) {
-            throw FormatError(state_->displayName + ": the rows end after " + std::to_string(delivered_) +
-                              " of the " + std::to_string(m.totalRows - m.deletedRows) + " the file announces");
+            throw FormatError(state_->displayName + ": the rows end after " + std::to_string(delivered_) + " of the " +
+                              std::to_string(m.totalRows - m.deletedRows) + " the file announces");
         }
         ++physical_;
         if (deleted) continue;

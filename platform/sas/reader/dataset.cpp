@@ -51,8 +51,8 @@ std::shared_ptr<const DataSetState> Load(std::unique_ptr<detail::Source> source,
     state->source->Read(0, first);
     state->header = detail::ParseHeader(first, size, displayName);
     // A short file keeps the pages it has; missing rows show when reading reaches them.
-    state->pageCount = std::min<std::uint64_t>(state->header.pageCount,
-                                               (size - state->header.headerLength) / state->header.pageSize);
+    state->pageCount =
+        std::min<std::uint64_t>(state->header.pageCount, (size - state->header.headerLength) / state->header.pageSize);
     state->encoding = EncodingOf(state->header.encodingCode, options.ansiEncoding);
     ReadMetadata(*state);
     return state;
@@ -71,14 +71,22 @@ DataSet DataSet::FromBuffer(std::span<const std::uint8_t> bytes, const std::stri
     return DataSet(Load(detail::MemorySource(bytes), displayName, options));
 }
 
-const std::vector<Column>& DataSet::columns() const { return state_->metadata.columns; }
+const std::vector<Column>& DataSet::columns() const {
+    return state_->metadata.columns;
+}
 
 std::uint64_t DataSet::rowCount() const {
     return state_->metadata.totalRows - state_->metadata.deletedRows;
 }
 
-const Encoding& DataSet::encoding() const { return state_->encoding; }
-const std::string& DataSet::displayName() const { return state_->displayName; }
-const std::string& DataSet::memberName() const { return state_->header.datasetName; }
+const Encoding& DataSet::encoding() const {
+    return state_->encoding;
+}
+const std::string& DataSet::displayName() const {
+    return state_->displayName;
+}
+const std::string& DataSet::memberName() const {
+    return state_->header.datasetName;
+}
 
 }  // namespace sas

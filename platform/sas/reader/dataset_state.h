@@ -19,9 +19,7 @@ struct DataSetState {
     Metadata metadata;
     Encoding encoding;
 
-    std::string Where(std::uint64_t page) const {
-        return "page " + std::to_string(page + 1) + " of " + displayName;
-    }
+    std::string Where(std::uint64_t page) const { return "page " + std::to_string(page + 1) + " of " + displayName; }
     std::uint64_t PageOffset(std::uint64_t page) const {
         return header.headerLength + page * std::uint64_t{header.pageSize};
     }

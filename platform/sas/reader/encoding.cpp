@@ -96,8 +96,7 @@ constexpr std::array kKnown{
 Encoding EncodingOf(std::uint8_t code, std::string_view ansiIconvName) {
     for (const Known& known : kKnown) {
         if (known.code == code) {
-            return {code, known.sasName,
-                    known.iconvName ? std::string(known.iconvName) : std::string(ansiIconvName)};
+            return {code, known.sasName, known.iconvName ? std::string(known.iconvName) : std::string(ansiIconvName)};
         }
     }
     // An unknown code: SAS wrote it, so the session's code page is the best guess.

@@ -9,9 +9,9 @@
 namespace sas::detail {
 namespace {
 
-constexpr std::array<std::uint8_t, 32> kMagic{
-    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xc2, 0xea, 0x81, 0x60,
-    0xb3, 0x14, 0x11, 0xcf, 0xbd, 0x92, 0x08, 0x00, 0x09, 0xc7, 0x31, 0x8c, 0x18, 0x1f, 0x10, 0x11};
+constexpr std::array<std::uint8_t, 32> kMagic{0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                              0x00, 0xc2, 0xea, 0x81, 0x60, 0xb3, 0x14, 0x11, 0xcf, 0xbd, 0x92,
+                                              0x08, 0x00, 0x09, 0xc7, 0x31, 0x8c, 0x18, 0x1f, 0x10, 0x11};
 
 constexpr std::uint8_t kAligned = 0x33;
 
@@ -44,16 +44,15 @@ Header ParseHeader(Bytes first, std::uint64_t fileSize, const std::string& displ
     header.datasetName = Trimmed(first.subspan(92, 64));
     header.headerLength = Load32(&first[196 + a1], header.little);
     header.pageSize = Load32(&first[200 + a1], header.little);
-    header.pageCount = header.wide ? Load64(&first[204 + a1], header.little)
-                                   : Load32(&first[204 + a1], header.little);
+    header.pageCount = header.wide ? Load64(&first[204 + a1], header.little) : Load32(&first[204 + a1], header.little);
     header.release = Trimmed(first.subspan(216 + a1 + a2, 8));
 
     if (header.headerLength < 288 || header.headerLength > fileSize) {
         fail("header length " + std::to_string(header.headerLength) + " does not fit a file of " +
              std::to_string(fileSize) + " bytes");
     }
-    if (header.pageSize < header.PageHeaderSize() + header.PointerSize() ||
-        header.pageSize > kMaxPageSize || header.pageSize > fileSize - header.headerLength) {
+    if (header.pageSize < header.PageHeaderSize() + header.PointerSize() || header.pageSize > kMaxPageSize ||
+        header.pageSize > fileSize - header.headerLength) {
         fail("page size " + std::to_string(header.pageSize) + " is out of range for a file of " +
              std::to_string(fileSize) + " bytes");
     }

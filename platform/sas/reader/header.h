@@ -10,8 +10,8 @@
 namespace sas::detail {
 
 struct Header {
-    bool wide = false;    // 64-bit layout: 8-byte words and pointers
-    bool little = true;   // byte order of every integer and number
+    bool wide = false;   // 64-bit layout: 8-byte words and pointers
+    bool little = true;  // byte order of every integer and number
     std::uint8_t encodingCode = 0;
     std::uint32_t headerLength = 0;
     std::uint32_t pageSize = 0;

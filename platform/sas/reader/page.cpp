@@ -28,8 +28,7 @@ Page ParsePage(Bytes bytes, const Header& header, const std::string& where) {
         header.PageHeaderSize() + std::uint64_t{page.subheaderCount} * header.PointerSize();
     if (pointersEnd > bytes.size()) {
         throw FormatError(where + ": " + std::to_string(page.subheaderCount) +
-                          " subheader pointers do not fit the page (page size " +
-                          std::to_string(bytes.size()) + ")");
+                          " subheader pointers do not fit the page (page size " + std::to_string(bytes.size()) + ")");
     }
     return page;
 }
@@ -44,9 +43,8 @@ SubheaderPointer PointerAt(const Page& page, const Header& header, std::size_t i
     pointer.type = p[2 * word + 1];
     if (pointer.length != 0 && !Fits(page.bytes, pointer.offset, pointer.length)) {
         throw FormatError(where + ": subheader pointer " + std::to_string(index + 1) +
-                          " points past the page (offset " + std::to_string(pointer.offset) +
-                          ", length " + std::to_string(pointer.length) + ", page size " +
-                          std::to_string(page.bytes.size()) + ")");
+                          " points past the page (offset " + std::to_string(pointer.offset) + ", length " +
+                          std::to_string(pointer.length) + ", page size " + std::to_string(page.bytes.size()) + ")");
     }
     return pointer;
 }

@@ -9,8 +9,7 @@
 
 namespace sas::detail {
 
-PageWalk::PageWalk(const DataSetState& state)
-    : state_(state), page_(state.header.pageSize) {}
+PageWalk::PageWalk(const DataSetState& state) : state_(state), page_(state.header.pageSize) {}
 
 void PageWalk::LoadPage() {
     state_.source->Read(state_.PageOffset(pageIndex_), page_);
@@ -25,12 +24,10 @@ void PageWalk::LoadPage() {
     if (!view_.HasRowArea()) return;
     const std::uint64_t rowLength = state_.metadata.rowLength;
     areaStart_ = RowAreaStart(view_, state_.header);
-    areaRows_ = view_.kind == PageKind::Data ? view_.blockCount
-                                             : std::max(0, view_.blockCount - view_.subheaderCount);
+    areaRows_ = view_.kind == PageKind::Data ? view_.blockCount : std::max(0, view_.blockCount - view_.subheaderCount);
     if (areaStart_ > page_.size() || areaRows_ * rowLength > page_.size() - areaStart_) {
-        throw FormatError(where_ + ": " + std::to_string(areaRows_) + " rows of " +
-                          std::to_string(rowLength) + " bytes do not fit the page (page size " +
-                          std::to_string(page_.size()) + ")");
+        throw FormatError(where_ + ": " + std::to_string(areaRows_) + " rows of " + std::to_string(rowLength) +
+                          " bytes do not fit the page (page size " + std::to_string(page_.size()) + ")");
     }
     if (view_.HasDeletedFlags()) FindDeletedFlags();
 }
@@ -61,24 +58,23 @@ const std::uint8_t* PageWalk::DecodeSubheaderRow(const SubheaderPointer& pointer
     const std::size_t rowLength = state_.metadata.rowLength;
     if (pointer.compression != kCompressionRow || pointer.length >= rowLength) {
         if (pointer.length < rowLength) {
-            throw FormatError(where_ + ": row subheader " + std::to_string(pointer_) +
-                              " holds " + std::to_string(pointer.length) + " bytes, rows have " +
-                              std::to_string(rowLength));
+            throw FormatError(where_ + ": row subheader " + std::to_string(pointer_) + " holds " +
+                              std::to_string(pointer.length) + " bytes, rows have " + std::to_string(rowLength));
         }
         return in.data();
     }
     row_.resize(rowLength);  // only files with compressed rows need it
     DecodeResult result;
     switch (state_.metadata.compression) {
-    case Compression::Rle: result = RleDecompress(in, row_); break;
-    case Compression::Rdc: result = RdcDecompress(in, row_); break;
-    case Compression::None: result.problem = "a compressed row in a file that names no compression"; break;
+        case Compression::Rle: result = RleDecompress(in, row_); break;
+        case Compression::Rdc: result = RdcDecompress(in, row_); break;
+        case Compression::None: result.problem = "a compressed row in a file that names no compression"; break;
     }
-    if (!result.problem && result.produced != rowLength) result.problem = "a compressed row ends short of the row length";
+    if (!result.problem && result.produced != rowLength)
+        result.problem = "a compressed row ends short of the row length";
     if (result.problem) {
-        throw FormatError(where_ + ", row subheader " + std::to_string(pointer_) + ": " +
-                          result.problem + " (" + std::to_string(result.produced) + " of " +
-                          std::to_string(rowLength) + " bytes)");
+        throw FormatError(where_ + ", row subheader " + std::to_string(pointer_) + ": " + result.problem + " (" +
+                          std::to_string(result.produced) + " of " + std::to_string(rowLength) + " bytes)");
     }
     return row_.data();
 }

@@ -12,14 +12,14 @@
 namespace sas::detail {
 
 class PageWalk {
-public:
+  public:
     explicit PageWalk(const DataSetState& state);
 
     // The next physical row (rowLength bytes), or null when the pages end.
     // deleted tells whether the page marks the row deleted.
     const std::uint8_t* Advance(bool& deleted);
 
-private:
+  private:
     void LoadPage();
     void FindDeletedFlags();
     const std::uint8_t* DecodeSubheaderRow(const SubheaderPointer& pointer);

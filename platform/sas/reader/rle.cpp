@@ -41,40 +41,64 @@ DecodeResult RleDecompress(std::span<const std::uint8_t> in, std::span<std::uint
         std::size_t fill = 0;
         std::size_t extra = 0;
         switch (control >> 4) {
-        case kCopy64:
-            if (!next(extra)) return {op, "a compressed row ends inside a command"};
-            count = (low << 8) + extra + 64;
-            copy = true;
-            break;
-        case kCopy64Plus4096:
-            if (!next(extra)) return {op, "a compressed row ends inside a command"};
-            count = (low << 8) + extra + 64 + 4096;
-            copy = true;
-            break;
-        case kCopy96: count = low + 96; copy = true; break;
-        case kInsertByte18:
-            if (!next(extra) || !next(fill)) return {op, "a compressed row ends inside a command"};
-            count = (low << 8) + extra + 18;
-            break;
-        case kInsertAt17:
-        case kInsertBlank17:
-        case kInsertZero17:
-            if (!next(extra)) return {op, "a compressed row ends inside a command"};
-            count = (low << 8) + extra + 17;
-            fill = (control >> 4) == kInsertAt17 ? '@' : (control >> 4) == kInsertBlank17 ? ' ' : 0;
-            break;
-        case kCopy1: count = low + 1; copy = true; break;
-        case kCopy17: count = low + 17; copy = true; break;
-        case kCopy33: count = low + 33; copy = true; break;
-        case kCopy49: count = low + 49; copy = true; break;
-        case kInsertByte3:
-            if (!next(fill)) return {op, "a compressed row ends inside a command"};
-            count = low + 3;
-            break;
-        case kInsertAt2: count = low + 2; fill = '@'; break;
-        case kInsertBlank2: count = low + 2; fill = ' '; break;
-        case kInsertZero2: count = low + 2; fill = 0; break;
-        default: return {op, "a compressed row holds an unknown run-length command"};
+            case kCopy64:
+                if (!next(extra)) return {op, "a compressed row ends inside a command"};
+                count = (low << 8) + extra + 64;
+                copy = true;
+                break;
+            case kCopy64Plus4096:
+                if (!next(extra)) return {op, "a compressed row ends inside a command"};
+                count = (low << 8) + extra + 64 + 4096;
+                copy = true;
+                break;
+            case kCopy96:
+                count = low + 96;
+                copy = true;
+                break;
+            case kInsertByte18:
+                if (!next(extra) || !next(fill)) return {op, "a compressed row ends inside a command"};
+                count = (low << 8) + extra + 18;
+                break;
+            case kInsertAt17:
+            case kInsertBlank17:
+            case kInsertZero17:
+                if (!next(extra)) return {op, "a compressed row ends inside a command"};
+                count = (low << 8) + extra + 17;
+                fill = (control >> 4) == kInsertAt17 ? '@' : (control >> 4) == kInsertBlank17 ? ' ' : 0;
+                break;
+            case kCopy1:
+                count = low + 1;
+                copy = true;
+                break;
+            case kCopy17:
+                count = low + 17;
+                copy = true;
+                break;
+            case kCopy33:
+                count = low + 33;
+                copy = true;
+                break;
+            case kCopy49:
+                count = low + 49;
+                copy = true;
+                break;
+            case kInsertByte3:
+                if (!next(fill)) return {op, "a compressed row ends inside a command"};
+                count = low + 3;
+                break;
+            case kInsertAt2:
+                count = low + 2;
+                fill = '@';
+                break;
+            case kInsertBlank2:
+                count = low + 2;
+                fill = ' ';
+                break;
+            case kInsertZero2:
+                count = low + 2;
+                fill = 0;
+                break;
+            default: return {op, "a compressed row holds an unknown run-length command"};
         }
         if (count > out.size() - op) return {op, "a compressed row expands past the row length"};
         if (copy) {

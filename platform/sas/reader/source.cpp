@@ -13,7 +13,7 @@ namespace sas::detail {
 namespace {
 
 class FileSource final : public Source {
-public:
+  public:
     FileSource(int fd, std::uint64_t size, std::string displayName)
         : fd_(fd), size_(size), displayName_(std::move(displayName)) {}
     ~FileSource() override { ::close(fd_); }
@@ -25,33 +25,32 @@ public:
     void Read(std::uint64_t offset, std::span<std::uint8_t> out) const override {
         std::size_t done = 0;
         while (done < out.size()) {
-            const ssize_t got = ::pread(fd_, out.data() + done, out.size() - done,
-                                        static_cast<off_t>(offset + done));
+            const ssize_t got = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) {
-                throw FormatError(displayName_ + ": cannot read " + std::to_string(out.size()) +
-                                  " bytes at offset " + std::to_string(offset) + " (" +
+                throw FormatError(displayName_ + ": cannot read " + std::to_string(out.size()) + " bytes at offset " +
+                                  std::to_string(offset) + " (" +
                                   (got < 0 ? std::strerror(errno) : "the file is shorter") + ")");
             }
             done += static_cast<std::size_t>(got);
         }
     }
 
-private:
+  private:
     int fd_;
     std::uint64_t size_;
     std::string displayName_;
 };
 
 class BufferSource final : public Source {
-public:
+  public:
     explicit BufferSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
     std::uint64_t Size() const override { return bytes_.size(); }
     void Read(std::uint64_t offset, std::span<std::uint8_t> out) const override {
         if (!out.empty()) std::memcpy(out.data(), bytes_.data() + offset, out.size());
     }
 
-private:
+  private:
     std::span<const std::uint8_t> bytes_;
 };
 

@@ -9,7 +9,7 @@
 namespace sas::detail {
 
 class Source {
-public:
+  public:
     virtual ~Source() = default;
     virtual std::uint64_t Size() const = 0;
     // Fills out from offset; the caller keeps within Size().

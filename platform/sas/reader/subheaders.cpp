@@ -47,20 +47,19 @@ SubheaderKind Classify(Bytes subheader, const Header& header) {
     if (subheader.size() < 4) return SubheaderKind::Unknown;
     std::uint32_t signature = Load32(subheader.data(), header.little);
     // A 64-bit big-endian signature keeps its meaningful half second.
-    if (header.wide && !header.little && subheader.size() >= 8 &&
-        (signature == 0 || signature == 0xFFFFFFFF)) {
+    if (header.wide && !header.little && subheader.size() >= 8 && (signature == 0 || signature == 0xFFFFFFFF)) {
         signature = Load32(subheader.data() + 4, header.little);
     }
     switch (signature) {
-    case kRowSize: return SubheaderKind::RowSize;
-    case kColumnSize: return SubheaderKind::ColumnSize;
-    case kCounts: return SubheaderKind::Counts;
-    case kColumnFormat: return SubheaderKind::ColumnFormat;
-    case kColumnAttributes: return SubheaderKind::ColumnAttributes;
-    case kColumnText: return SubheaderKind::ColumnText;
-    case kColumnList: return SubheaderKind::ColumnList;
-    case kColumnName: return SubheaderKind::ColumnName;
-    default: return SubheaderKind::Unknown;
+        case kRowSize: return SubheaderKind::RowSize;
+        case kColumnSize: return SubheaderKind::ColumnSize;
+        case kCounts: return SubheaderKind::Counts;
+        case kColumnFormat: return SubheaderKind::ColumnFormat;
+        case kColumnAttributes: return SubheaderKind::ColumnAttributes;
+        case kColumnText: return SubheaderKind::ColumnText;
+        case kColumnList: return SubheaderKind::ColumnList;
+        case kColumnName: return SubheaderKind::ColumnName;
+        default: return SubheaderKind::Unknown;
     }
 }
 
@@ -88,51 +87,50 @@ void MetadataBuilder::Add(SubheaderKind kind, Bytes sub, const std::string& wher
                           std::to_string(sub.size()) + " bytes)");
     };
     switch (kind) {
-    case SubheaderKind::RowSize:
-        if (sub.size() < 16 * s) tooShort("row size");
-        if (haveRowSize_) return;
-        metadata_.rowLength = word(5);
-        metadata_.totalRows = word(6);
-        metadata_.deletedRows = word(7);
-        metadata_.mixPageRows = word(15);
-        haveRowSize_ = true;
-        return;
-    case SubheaderKind::ColumnSize:
-        if (sub.size() < 2 * s) tooShort("column size");
-        if (haveColumnSize_) return;
-        columnCount_ = word(1);
-        haveColumnSize_ = true;
-        return;
-    case SubheaderKind::ColumnText: {
-        if (sub.size() < s + 2) tooShort("column text");
-        if (texts_.empty()) metadata_.compression = CompressionNamedIn(sub, s);
-        texts_.emplace_back(sub.begin() + static_cast<std::ptrdiff_t>(s), sub.end());
-        return;
-    }
-    case SubheaderKind::ColumnName: {
-        if (sub.size() < 2 * s + 12) tooShort("column name");
-        const std::size_t count = (sub.size() - 2 * s - 12) / 8;
-        for (std::size_t i = 0; i < count; ++i) names_.push_back(RefAt(sub, s + 8 + 8 * i));
-        return;
-    }
-    case SubheaderKind::ColumnAttributes: {
-        if (sub.size() < 2 * s + 12) tooShort("column attributes");
-        const std::size_t entry = s + 8;
-        const std::size_t count = (sub.size() - 2 * s - 12) / entry;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint8_t* p = &sub[s + 8 + entry * i];
-            attributes_.push_back({LoadUnsigned(p, s, header_.little), Load32(p + s, header_.little), p[s + 6]});
+        case SubheaderKind::RowSize:
+            if (sub.size() < 16 * s) tooShort("row size");
+            if (haveRowSize_) return;
+            metadata_.rowLength = word(5);
+            metadata_.totalRows = word(6);
+            metadata_.deletedRows = word(7);
+            metadata_.mixPageRows = word(15);
+            haveRowSize_ = true;
+            return;
+        case SubheaderKind::ColumnSize:
+            if (sub.size() < 2 * s) tooShort("column size");
+            if (haveColumnSize_) return;
+            columnCount_ = word(1);
+            haveColumnSize_ = true;
+            return;
+        case SubheaderKind::ColumnText: {
+            if (sub.size() < s + 2) tooShort("column text");
+            if (texts_.empty()) metadata_.compression = CompressionNamedIn(sub, s);
+            texts_.emplace_back(sub.begin() + static_cast<std::ptrdiff_t>(s), sub.end());
+            return;
         }
-        return;
-    }
-    case SubheaderKind::ColumnFormat:
-        if (sub.size() < 3 * s + 34) tooShort("column format");
-        formats_.push_back({RefAt(sub, 3 * s + 22), RefAt(sub, 3 * s + 28)});
-        return;
-    case SubheaderKind::Counts:
-    case SubheaderKind::ColumnList:
-    case SubheaderKind::Unknown:
-        return;
+        case SubheaderKind::ColumnName: {
+            if (sub.size() < 2 * s + 12) tooShort("column name");
+            const std::size_t count = (sub.size() - 2 * s - 12) / 8;
+            for (std::size_t i = 0; i < count; ++i) names_.push_back(RefAt(sub, s + 8 + 8 * i));
+            return;
+        }
+        case SubheaderKind::ColumnAttributes: {
+            if (sub.size() < 2 * s + 12) tooShort("column attributes");
+            const std::size_t entry = s + 8;
+            const std::size_t count = (sub.size() - 2 * s - 12) / entry;
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint8_t* p = &sub[s + 8 + entry * i];
+                attributes_.push_back({LoadUnsigned(p, s, header_.little), Load32(p + s, header_.little), p[s + 6]});
+            }
+            return;
+        }
+        case SubheaderKind::ColumnFormat:
+            if (sub.size() < 3 * s + 34) tooShort("column format");
+            formats_.push_back({RefAt(sub, 3 * s + 22), RefAt(sub, 3 * s + 28)});
+            return;
+        case SubheaderKind::Counts:
+        case SubheaderKind::ColumnList:
+        case SubheaderKind::Unknown: return;
     }
 }
 
@@ -143,8 +141,8 @@ std::string MetadataBuilder::Resolve(const TextRef& ref, bool strict, const std:
     }
     if (!strict) return {};
     throw FormatError(displayName_ + ": the " + what + " points outside the column texts (text " +
-                      std::to_string(ref.index) + ", offset " + std::to_string(ref.offset) +
-                      ", length " + std::to_string(ref.length) + ")");
+                      std::to_string(ref.index) + ", offset " + std::to_string(ref.offset) + ", length " +
+                      std::to_string(ref.length) + ")");
 }
 
 Metadata MetadataBuilder::Finish() const {
@@ -153,11 +151,13 @@ Metadata MetadataBuilder::Finish() const {
     if (!haveColumnSize_) fail("no column size subheader: the file holds no table description");
     Metadata metadata = metadata_;
     if (metadata.deletedRows > metadata.totalRows) {
-        fail(std::to_string(metadata.deletedRows) + " deleted rows of " +
-             std::to_string(metadata.totalRows) + " in all");
+        fail(std::to_string(metadata.deletedRows) + " deleted rows of " + std::to_string(metadata.totalRows) +
+             " in all");
     }
-    if (columnCount_ > 0 && metadata.rowLength == 0) fail("rows of 0 bytes cannot hold " + std::to_string(columnCount_) + " columns");
-    if (metadata.rowLength > kMaxRowLength) fail("row length " + std::to_string(metadata.rowLength) + " is out of range");
+    if (columnCount_ > 0 && metadata.rowLength == 0)
+        fail("rows of 0 bytes cannot hold " + std::to_string(columnCount_) + " columns");
+    if (metadata.rowLength > kMaxRowLength)
+        fail("row length " + std::to_string(metadata.rowLength) + " is out of range");
     if (columnCount_ > names_.size() || columnCount_ > attributes_.size()) {
         fail("the file describes " + std::to_string(columnCount_) + " columns but names " +
              std::to_string(names_.size()) + " and lays out " + std::to_string(attributes_.size()));

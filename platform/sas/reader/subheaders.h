@@ -14,7 +14,15 @@
 namespace sas::detail {
 
 enum class SubheaderKind {
-    RowSize, ColumnSize, Counts, ColumnText, ColumnName, ColumnAttributes, ColumnFormat, ColumnList, Unknown
+    RowSize,
+    ColumnSize,
+    Counts,
+    ColumnText,
+    ColumnName,
+    ColumnAttributes,
+    ColumnFormat,
+    ColumnList,
+    Unknown
 };
 
 SubheaderKind Classify(Bytes subheader, const Header& header);
@@ -26,7 +34,7 @@ enum class Compression { None, Rle, Rdc };
 
 struct Metadata {
     std::uint64_t rowLength = 0;
-    std::uint64_t totalRows = 0;    // deleted rows included
+    std::uint64_t totalRows = 0;  // deleted rows included
     std::uint64_t deletedRows = 0;
     std::uint64_t mixPageRows = 0;  // most rows a mix page can hold
     Compression compression = Compression::None;
@@ -34,7 +42,7 @@ struct Metadata {
 };
 
 class MetadataBuilder {
-public:
+  public:
     MetadataBuilder(const Header& header, std::string displayName);
 
     // Takes in one subheader of the given kind; where names its page.
@@ -43,7 +51,7 @@ public:
     // Resolves names, formats and labels; throws FormatError when a column is incomplete.
     Metadata Finish() const;
 
-private:
+  private:
     struct TextRef {
         std::uint16_t index = 0, offset = 0, length = 0;
     };

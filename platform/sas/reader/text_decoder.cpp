@@ -25,7 +25,7 @@ const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 }  // namespace
 
 class TextDecoder::Converter {
-public:
+  public:
     Converter(const Encoding& encoding, bool toUtf16)
         : encoding_(encoding),
           toUtf16_(toUtf16),
@@ -73,7 +73,7 @@ public:
         out.resize(used);
     }
 
-private:
+  private:
     const Encoding& encoding_;
     bool toUtf16_;
     iconv_t handle_;

@@ -59,8 +59,8 @@ std::optional<char> DriveMap::DriveHolding(std::string_view hostPath) const {
     for (int i = 0; i < 26; ++i) {
         if (!folders_[i]) continue;
         const std::string& folder = *folders_[i];
-        const bool holds = hostPath.starts_with(folder) &&
-                           (hostPath.size() == folder.size() || hostPath[folder.size()] == '/');
+        const bool holds =
+            hostPath.starts_with(folder) && (hostPath.size() == folder.size() || hostPath[folder.size()] == '/');
         if (holds && (!best || folder.size() > bestLength)) {
             best = static_cast<char>('A' + i);
             bestLength = folder.size();
@@ -74,8 +74,8 @@ std::shared_ptr<const DriveMap> CurrentDriveMap() {
     if (!currentMap) {
         const char* setting = std::getenv("VELDRIN_DRIVES");
         std::string complaints;
-        currentMap = std::make_shared<const DriveMap>(
-            DriveMap::FromSetting(setting != nullptr ? setting : "", &complaints));
+        currentMap =
+            std::make_shared<const DriveMap>(DriveMap::FromSetting(setting != nullptr ? setting : "", &complaints));
         if (!complaints.empty()) std::fputs(complaints.c_str(), stderr);
     }
     return currentMap;

@@ -10,7 +10,7 @@
 namespace win32::files {
 
 class DriveMap {
-public:
+  public:
     // "C=/srv/sasdata;D=/mnt/x": letters in either case, absolute host folders.
     // Z=/ holds unless the setting maps Z itself; malformed entries are reported and skipped.
     static DriveMap FromSetting(std::string_view setting, std::string* complaints = nullptr);
@@ -21,7 +21,7 @@ public:
     // The drive whose folder holds this absolute, normal host path, the deepest first.
     std::optional<char> DriveHolding(std::string_view hostPath) const;
 
-private:
+  private:
     std::array<std::optional<std::string>, 26> folders_;
 };
 

@@ -50,7 +50,7 @@ FILETIME FileTimeOf(const timespec& time) {
 
 WIN32_FIND_DATAA FindDataOf(const std::string& hostFolder, const std::string& name) {
     WIN32_FIND_DATAA data{};
-    struct stat info{};
+    struct stat info {};
     const std::string host = hostFolder + "/" + name;
     if (stat(host.c_str(), &info) != 0) lstat(host.c_str(), &info);
     data.dwFileAttributes = S_ISDIR(info.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;

@@ -23,8 +23,8 @@ extern "C" DWORD GetFullPathNameA(LPCSTR fileName, DWORD bufferLength, LPSTR buf
     if (buffer == nullptr || text.size() >= bufferLength) return static_cast<DWORD>(text.size() + 1);
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     if (filePart != nullptr) {
-        const bool named = full->kind != win32::files::FullPath::Kind::Device && !full->trailingSeparator &&
-                           !full->components.empty();
+        const bool named =
+            full->kind != win32::files::FullPath::Kind::Device && !full->trailingSeparator && !full->components.empty();
         *filePart = named ? buffer + text.size() - full->components.back().size() : nullptr;
     }
     return static_cast<DWORD>(text.size());

@@ -48,8 +48,7 @@ DWORD DriveOfRoot(std::string_view root, char& drive) {
 
 extern "C" BOOL GetVolumeInformationA(LPCSTR rootPathName, LPSTR volumeNameBuffer, DWORD volumeNameSize,
                                       LPDWORD volumeSerialNumber, LPDWORD maximumComponentLength,
-                                      LPDWORD fileSystemFlags, LPSTR fileSystemNameBuffer,
-                                      DWORD fileSystemNameSize) {
+                                      LPDWORD fileSystemFlags, LPSTR fileSystemNameBuffer, DWORD fileSystemNameSize) {
     char drive = 0;
     const DWORD rootError = DriveOfRoot(rootPathName != nullptr ? rootPathName : "\\", drive);
     if (rootError != ERROR_SUCCESS) return Fail(rootError);

@@ -42,7 +42,8 @@ std::u16string FoldedName(std::string_view ansiName) {
         // Not text in this code page: fold ASCII letters, keep every other byte distinct.
         for (std::size_t i = 0; i < ansiName.size(); ++i) {
             const auto byte = static_cast<unsigned char>(ansiName[i]);
-            wide[i] = byte < 0x80 ? static_cast<char16_t>(nls::UpperCaseOf(byte)) : static_cast<char16_t>(0xDC00 | byte);
+            wide[i] =
+                byte < 0x80 ? static_cast<char16_t>(nls::UpperCaseOf(byte)) : static_cast<char16_t>(0xDC00 | byte);
         }
         return wide;
     }

@@ -10,12 +10,12 @@ namespace win32::files {
 bool HasWildcards(std::string_view component);
 
 class Wildcard {
-public:
+  public:
     // Both pattern and names are folded (FoldedName) before matching.
     explicit Wildcard(std::u16string_view foldedPattern);
     bool Matches(std::u16string_view foldedName) const;
 
-private:
+  private:
     enum class Kind { Literal, AnyRun, RunBeforeLastDot, OneOrNoneAtDot, DotOrEnd };
     struct Token {
         Kind kind;

@@ -12,11 +12,13 @@
 namespace win32::files {
 namespace {
 
-bool IsDriveLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool IsDriveLetter(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
 
 bool IsDeviceForm(std::string_view path) {
-    return path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) &&
-           (path[2] == '?' || path[2] == '.') && (path.size() == 3 || IsSeparator(path[3]));
+    return path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) && (path[2] == '?' || path[2] == '.') &&
+           (path.size() == 3 || IsSeparator(path[3]));
 }
 
 // Windows drops trailing dots and spaces from the last component only.
@@ -49,7 +51,9 @@ FullPath Appended(FullPath base, std::string_view relative) {
     return base;
 }
 
-FullPath DriveRoot(char letter) { return FullPath{FullPath::Kind::Drive, std::string{letter, ':'}, {}, false}; }
+FullPath DriveRoot(char letter) {
+    return FullPath{FullPath::Kind::Drive, std::string{letter, ':'}, {}, false};
+}
 
 // \\server\share is the root; ".." stops there.
 FullPath UncRoot(std::string_view afterSlashes) {
@@ -65,11 +69,13 @@ FullPath UncRoot(std::string_view afterSlashes) {
 
 }  // namespace
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 std::size_t NextCharacter(std::string_view text, std::size_t position) {
-    const bool pair = position + 1 < text.size() &&
-                      win32::nls::IsLeadByteIn(GetACP(), static_cast<BYTE>(text[position]));
+    const bool pair =
+        position + 1 < text.size() && win32::nls::IsLeadByteIn(GetACP(), static_cast<BYTE>(text[position]));
     return position + (pair ? 2 : 1);
 }
 
@@ -117,15 +123,16 @@ std::optional<FullPath> ResolveFullPath(std::string_view path) {
         if (path.size() > 2 && IsSeparator(path[2])) return Appended(DriveRoot(path[0]), path.substr(3));
         // Drive-relative: the current directory when it is on that drive, else the drive's root.
         FullPath current = CurrentDirectory();
-        const bool onThatDrive = current.kind == FullPath::Kind::Drive &&
-                                 std::toupper(static_cast<unsigned char>(current.DriveLetter())) ==
-                                     std::toupper(static_cast<unsigned char>(path[0]));
+        const bool onThatDrive =
+            current.kind == FullPath::Kind::Drive && std::toupper(static_cast<unsigned char>(current.DriveLetter())) ==
+                                                         std::toupper(static_cast<unsigned char>(path[0]));
         return Appended(onThatDrive ? current : DriveRoot(path[0]), path.substr(2));
     }
     FullPath current = CurrentDirectory();
     if (IsSeparator(path[0])) {
         current.components.clear();
-        if (current.kind == FullPath::Kind::Device) return FullPath{FullPath::Kind::Device, std::string(path), {}, false};
+        if (current.kind == FullPath::Kind::Device)
+            return FullPath{FullPath::Kind::Device, std::string(path), {}, false};
         return Appended(current, path.substr(1));
     }
     return Appended(current, path);

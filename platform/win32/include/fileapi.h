@@ -1,6 +1,5 @@
 /* Files and directories: full paths, volumes, directory searches. */
-#ifndef VELDRIN_FILEAPI_H
-#define VELDRIN_FILEAPI_H
+#pragma once
 
 #include "windef.h"
 
@@ -42,15 +41,12 @@ extern "C" {
 
 DWORD GetFullPathNameA(LPCSTR fileName, DWORD bufferLength, LPSTR buffer, LPSTR* filePart);
 BOOL GetVolumeInformationA(LPCSTR rootPathName, LPSTR volumeNameBuffer, DWORD volumeNameSize,
-                           LPDWORD volumeSerialNumber, LPDWORD maximumComponentLength,
-                           LPDWORD fileSystemFlags, LPSTR fileSystemNameBuffer,
-                           DWORD fileSystemNameSize);
+                           LPDWORD volumeSerialNumber, LPDWORD maximumComponentLength, LPDWORD fileSystemFlags,
+                           LPSTR fileSystemNameBuffer, DWORD fileSystemNameSize);
 HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findFileData);
 BOOL FindNextFileA(HANDLE findFile, LPWIN32_FIND_DATAA findFileData);
 BOOL FindClose(HANDLE findFile);
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

@@ -1,6 +1,5 @@
 /* Modules: which are loaded, and the program's own file name. */
-#ifndef VELDRIN_LIBLOADERAPI_H
-#define VELDRIN_LIBLOADERAPI_H
+#pragma once
 
 #include "windef.h"
 
@@ -13,6 +12,4 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

@@ -1,6 +1,5 @@
 /* Path helpers of the shell's light-weight utility library. */
-#ifndef VELDRIN_SHLWAPI_H
-#define VELDRIN_SHLWAPI_H
+#pragma once
 
 #include "windef.h"
 
@@ -12,6 +11,4 @@ BOOL PathIsUNCA(LPCSTR path);
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

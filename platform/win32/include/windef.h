@@ -1,6 +1,5 @@
 /* The basic Windows types, with their Windows names and sizes (ILP32 where it matters). */
-#ifndef VELDRIN_WINDEF_H
-#define VELDRIN_WINDEF_H
+#pragma once
 
 #include <stdint.h>
 
@@ -59,6 +58,4 @@ typedef void* HGDIOBJ;
 #endif
 #ifndef FALSE
 #define FALSE 0
-#endif
-
 #endif

@@ -1,12 +1,9 @@
 /* The Win32 operations that the program uses, split by area as Windows splits them. */
-#ifndef VELDRIN_WINDOWS_H
-#define VELDRIN_WINDOWS_H
+#pragma once
 
+#include "fileapi.h"
+#include "libloaderapi.h"
 #include "windef.h"
 #include "winerror.h"
-#include "libloaderapi.h"
-#include "winuser.h"
-#include "fileapi.h"
 #include "winnls.h"
-
-#endif
+#include "winuser.h"

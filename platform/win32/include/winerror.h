@@ -1,6 +1,5 @@
 /* Error codes: HRESULTs and Win32 errors. */
-#ifndef VELDRIN_WINERROR_H
-#define VELDRIN_WINERROR_H
+#pragma once
 
 #include "windef.h"
 
@@ -60,6 +59,4 @@ DWORD GetLastError(void);
 void SetLastError(DWORD code);
 #ifdef __cplusplus
 }
-#endif
-
 #endif

@@ -1,6 +1,5 @@
 /* Code pages: the process's ANSI code page and conversions to and from UTF-16. */
-#ifndef VELDRIN_WINNLS_H
-#define VELDRIN_WINNLS_H
+#pragma once
 
 #include "windef.h"
 
@@ -21,11 +20,9 @@ extern "C" {
 UINT GetACP(void);
 BOOL IsDBCSLeadByteEx(UINT codePage, BYTE testChar);
 BOOL IsDBCSLeadByte(BYTE testChar);
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteCount,
-                        LPWSTR wide, int wideCount);
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
-                        LPSTR multiByte, int multiByteCount, LPCSTR defaultChar,
-                        LPBOOL usedDefaultChar);
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteCount, LPWSTR wide, int wideCount);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR multiByte, int multiByteCount,
+                        LPCSTR defaultChar, LPBOOL usedDefaultChar);
 
 /* In user32 on Windows; they follow the ANSI code page. */
 LPSTR CharNextA(LPCSTR text);
@@ -33,6 +30,4 @@ DWORD CharLowerBuffA(LPSTR text, DWORD length);
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

@@ -25,7 +25,9 @@ std::atomic<UINT>& AnsiCodePage() {
 
 }  // namespace
 
-extern "C" UINT GetACP(void) { return AnsiCodePage().load(std::memory_order_relaxed); }
+extern "C" UINT GetACP(void) {
+    return AnsiCodePage().load(std::memory_order_relaxed);
+}
 
 void win32::testing::UseAnsiCodePage(UINT codePage) {
     AnsiCodePage().store(codePage, std::memory_order_relaxed);

@@ -9,10 +9,9 @@ namespace win32::nls {
 
 template <typename Unit>
 class BoundedOutput {
-public:
+  public:
     // capacity 0: nothing is written, the units are only counted.
-    BoundedOutput(Unit* destination, std::size_t capacity)
-        : destination_(destination), capacity_(capacity) {}
+    BoundedOutput(Unit* destination, std::size_t capacity) : destination_(destination), capacity_(capacity) {}
 
     bool Counting() const { return capacity_ == 0; }
     std::size_t Size() const { return size_; }
@@ -35,7 +34,7 @@ public:
         return true;
     }
 
-private:
+  private:
     Unit* destination_;
     std::size_t capacity_;
     std::size_t size_ = 0;

@@ -13,7 +13,9 @@ namespace {
 
 using ByteTable = std::array<BYTE, 256>;
 
-bool IsAsciiUpper(BYTE b) { return b >= 'A' && b <= 'Z'; }
+bool IsAsciiUpper(BYTE b) {
+    return b >= 'A' && b <= 'Z';
+}
 
 // A character whose lower case has another length in this code page stays as it is.
 bool LowerOneCharacter(UINT codePage, char* character, int length) {
@@ -25,8 +27,7 @@ bool LowerOneCharacter(UINT codePage, char* character, int length) {
     char bytes[4];
     BOOL usedDefault = FALSE;
     BOOL* usedDefaultOut = codePage == CP_UTF8 ? nullptr : &usedDefault;
-    const int written = WideCharToMultiByte(codePage, 0, &lowered, 1, bytes, sizeof bytes, nullptr,
-                                            usedDefaultOut);
+    const int written = WideCharToMultiByte(codePage, 0, &lowered, 1, bytes, sizeof bytes, nullptr, usedDefaultOut);
     if (written != length || usedDefault) return false;
     for (int i = 0; i < length; ++i) character[i] = bytes[i];
     return true;

@@ -12,8 +12,18 @@ namespace {
 
 // OEM code page of each ANSI code page, as an English-speaking system pairs them.
 constexpr std::array<std::pair<UINT, UINT>, 12> kOemOfAnsi{{
-    {1250, 852}, {1251, 866}, {1252, 437}, {1253, 737}, {1254, 857}, {1255, 862},
-    {1256, 720}, {1257, 775}, {1258, 1258}, {874, 874}, {65001, 65001}, {20932, 20932},
+    {1250, 852},
+    {1251, 866},
+    {1252, 437},
+    {1253, 737},
+    {1254, 857},
+    {1255, 862},
+    {1256, 720},
+    {1257, 775},
+    {1258, 1258},
+    {874, 874},
+    {65001, 65001},
+    {20932, 20932},
 }};
 
 std::string NormalisedCodeset(std::string_view codeset) {
@@ -31,20 +41,15 @@ struct CodesetChoice {
 };
 
 constexpr std::array<CodesetChoice, 42> kCodesets{{
-    {"utf8", 65001},        {"sjis", 932},           {"shiftjis", 932},
-    {"cp932", 932},         {"windows31j", 932},     {"mskanji", 932},
-    {"pck", 932},           {"eucjp", 20932},        {"ujis", 20932},
-    {"gbk", 936},           {"gb2312", 936},         {"euccn", 936},
-    {"cp936", 936},         {"gb18030", 54936},      {"euckr", 949},
-    {"cp949", 949},         {"uhc", 949},            {"big5", 950},
-    {"big5hkscs", 950},     {"cp950", 950},          {"iso88591", 1252},
-    {"iso885915", 1252},    {"iso88592", 1250},      {"iso88595", 1251},
-    {"koi8r", 1251},        {"koi8u", 1251},         {"iso88596", 1256},
-    {"iso88597", 1253},     {"iso88598", 1255},      {"iso88599", 1254},
-    {"iso88594", 1257},     {"iso885913", 1257},     {"tis620", 874},
-    {"iso885911", 874},     {"cp1250", 1250},        {"cp1251", 1251},
-    {"cp1252", 1252},       {"cp1253", 1253},        {"cp1254", 1254},
-    {"cp1255", 1255},       {"cp1256", 1256},        {"cp1257", 1257},
+    {"utf8", 65001},    {"sjis", 932},       {"shiftjis", 932},  {"cp932", 932},     {"windows31j", 932},
+    {"mskanji", 932},   {"pck", 932},        {"eucjp", 20932},   {"ujis", 20932},    {"gbk", 936},
+    {"gb2312", 936},    {"euccn", 936},      {"cp936", 936},     {"gb18030", 54936}, {"euckr", 949},
+    {"cp949", 949},     {"uhc", 949},        {"big5", 950},      {"big5hkscs", 950}, {"cp950", 950},
+    {"iso88591", 1252}, {"iso885915", 1252}, {"iso88592", 1250}, {"iso88595", 1251}, {"koi8r", 1251},
+    {"koi8u", 1251},    {"iso88596", 1256},  {"iso88597", 1253}, {"iso88598", 1255}, {"iso88599", 1254},
+    {"iso88594", 1257}, {"iso885913", 1257}, {"tis620", 874},    {"iso885911", 874}, {"cp1250", 1250},
+    {"cp1251", 1251},   {"cp1252", 1252},    {"cp1253", 1253},   {"cp1254", 1254},   {"cp1255", 1255},
+    {"cp1256", 1256},   {"cp1257", 1257},
 }};
 
 }  // namespace
@@ -52,16 +57,14 @@ constexpr std::array<CodesetChoice, 42> kCodesets{{
 UINT ResolveCodePage(UINT codePage) {
     switch (codePage) {
         case CP_ACP:
-        case CP_THREAD_ACP:
-            return GetACP();
+        case CP_THREAD_ACP: return GetACP();
         case CP_OEMCP: {
             const UINT ansi = GetACP();
-            const auto* pair = std::find_if(kOemOfAnsi.begin(), kOemOfAnsi.end(),
-                                            [ansi](const auto& p) { return p.first == ansi; });
+            const auto* pair =
+                std::find_if(kOemOfAnsi.begin(), kOemOfAnsi.end(), [ansi](const auto& p) { return p.first == ansi; });
             return pair != kOemOfAnsi.end() ? pair->second : ansi;
         }
-        default:
-            return codePage;
+        default: return codePage;
     }
 }
 
@@ -72,26 +75,20 @@ bool IsDoubleByteCodePage(UINT codePage) {
         case 949:
         case 950:
         case 20932:
-        case 54936:
-            return true;
-        default:
-            return false;
+        case 54936: return true;
+        default: return false;
     }
 }
 
 bool IsLeadByteIn(UINT codePage, BYTE byte) {
     switch (codePage) {
-        case 932:
-            return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+        case 932: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
         case 936:
         case 949:
         case 950:
-        case 54936:
-            return byte >= 0x81 && byte <= 0xFE;
-        case 20932:
-            return byte == 0x8E || (byte >= 0xA1 && byte <= 0xFE);
-        default:
-            return false;
+        case 54936: return byte >= 0x81 && byte <= 0xFE;
+        case 20932: return byte == 0x8E || (byte >= 0xA1 && byte <= 0xFE);
+        default: return false;
     }
 }
 

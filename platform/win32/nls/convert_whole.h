@@ -16,8 +16,7 @@ namespace win32::nls {
 // error that ends the conversion. Returns ERROR_SUCCESS or that error.
 template <typename Unit, typename Unconvertible>
 DWORD ConvertWhole(iconv_t descriptor, std::span<const char> input, BoundedOutput<Unit>& output,
-                   Unconvertible&& unconvertible)
-{
+                   Unconvertible&& unconvertible) {
     std::size_t position = 0;
     while (position < input.size()) {
         const IconvStep step = RunIconv(descriptor, input.subspan(position), output.Window());

@@ -35,8 +35,7 @@ IconvDescriptor::~IconvDescriptor() {
     if (IsOpen()) iconv_close(handle_);
 }
 
-Converters::Converters(const char* iconvName)
-    : toWide(kWide, iconvName), fromWide(iconvName, kWide) {
+Converters::Converters(const char* iconvName) : toWide(kWide, iconvName), fromWide(iconvName, kWide) {
     if (toWide.IsOpen() && fromWide.IsOpen()) asciiTransparent = MapsAsciiToItself(toWide.Get());
 }
 
@@ -73,6 +72,8 @@ IconvStep RunIconv(iconv_t descriptor, std::span<const char> input, std::span<ch
     return {input.size() - inLeft, output.size() - outLeft, stop};
 }
 
-void ResetIconv(iconv_t descriptor) { iconv(descriptor, nullptr, nullptr, nullptr, nullptr); }
+void ResetIconv(iconv_t descriptor) {
+    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+}
 
 }  // namespace win32::nls

@@ -11,7 +11,7 @@
 namespace win32::nls {
 
 class IconvDescriptor {
-public:
+  public:
     IconvDescriptor(const char* to, const char* from);
     ~IconvDescriptor();
     IconvDescriptor(const IconvDescriptor&) = delete;
@@ -20,7 +20,7 @@ public:
     bool IsOpen() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
     iconv_t Get() const { return handle_; }
 
-private:
+  private:
     iconv_t handle_;
 };
 

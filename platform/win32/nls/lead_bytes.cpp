@@ -9,7 +9,9 @@ extern "C" BOOL IsDBCSLeadByteEx(UINT codePage, BYTE testChar) {
     return IsLeadByteIn(ResolveCodePage(codePage), testChar) ? TRUE : FALSE;
 }
 
-extern "C" BOOL IsDBCSLeadByte(BYTE testChar) { return IsDBCSLeadByteEx(CP_ACP, testChar); }
+extern "C" BOOL IsDBCSLeadByte(BYTE testChar) {
+    return IsDBCSLeadByteEx(CP_ACP, testChar);
+}
 
 extern "C" LPSTR CharNextA(LPCSTR text) {
     if (text == nullptr) return nullptr;

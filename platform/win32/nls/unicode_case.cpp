@@ -15,8 +15,12 @@ locale_t UnicodeLocale() {
     return locale;
 }
 
-char32_t AsciiLower(char32_t c) { return c >= U'A' && c <= U'Z' ? c + 32 : c; }
-char32_t AsciiUpper(char32_t c) { return c >= U'a' && c <= U'z' ? c - 32 : c; }
+char32_t AsciiLower(char32_t c) {
+    return c >= U'A' && c <= U'Z' ? c + 32 : c;
+}
+char32_t AsciiUpper(char32_t c) {
+    return c >= U'a' && c <= U'z' ? c - 32 : c;
+}
 
 }  // namespace
 

@@ -3,8 +3,8 @@
 #include <span>
 #include <string_view>
 
-#include "convert_whole.h"
 #include "code_pages.h"
+#include "convert_whole.h"
 #include "converters.h"
 #include "winerror.h"
 #include "winnls.h"
@@ -38,9 +38,8 @@ std::string_view DefaultCharOf(UINT codePage, LPCSTR requested) {
 
 }  // namespace
 
-extern "C" int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount,
-                                   LPSTR multiByte, int multiByteCount, LPCSTR defaultChar,
-                                   LPBOOL usedDefaultChar) {
+extern "C" int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideCount, LPSTR multiByte,
+                                   int multiByteCount, LPCSTR defaultChar, LPBOOL usedDefaultChar) {
     if (wide == nullptr || wideCount == 0 || wideCount < -1 || multiByteCount < 0 ||
         (multiByteCount > 0 && multiByte == nullptr)) {
         return Fail(ERROR_INVALID_PARAMETER);
@@ -64,25 +63,23 @@ extern "C" int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int
     if (converters->asciiTransparent && IsAscii(input)) {
         if (!output.Counting()) {
             if (input.size() > static_cast<std::size_t>(multiByteCount)) return Fail(ERROR_INSUFFICIENT_BUFFER);
-            std::transform(input.begin(), input.end(), multiByte,
-                           [](WCHAR unit) { return static_cast<char>(unit); });
+            std::transform(input.begin(), input.end(), multiByte, [](WCHAR unit) { return static_cast<char>(unit); });
         }
         return static_cast<int>(input.size());
     }
 
     // Lone surrogates become U+FFFD in UTF-8; anything a code page lacks, its default character.
-    const std::string_view replacement =
-        utf8 ? std::string_view("\xEF\xBF\xBD") : DefaultCharOf(resolved, defaultChar);
-    const std::span<const char> bytes(reinterpret_cast<const char*>(input.data()),
-                                      input.size_bytes());
-    const DWORD error = ConvertWhole(converters->fromWide.Get(), bytes, output, [&](std::size_t, std::size_t& skip) -> DWORD {
-        if ((flags & WC_ERR_INVALID_CHARS) != 0) return ERROR_NO_UNICODE_TRANSLATION;
-        if (!output.Put(std::span(replacement.data(), replacement.size()))) return ERROR_INSUFFICIENT_BUFFER;
-        if (usedDefaultChar != nullptr) *usedDefaultChar = TRUE;
-        // One replacement per UTF-16 unit, so both halves of an unmappable pair get one.
-        skip = sizeof(WCHAR);
-        return ERROR_SUCCESS;
-    });
+    const std::string_view replacement = utf8 ? std::string_view("\xEF\xBF\xBD") : DefaultCharOf(resolved, defaultChar);
+    const std::span<const char> bytes(reinterpret_cast<const char*>(input.data()), input.size_bytes());
+    const DWORD error =
+        ConvertWhole(converters->fromWide.Get(), bytes, output, [&](std::size_t, std::size_t& skip) -> DWORD {
+            if ((flags & WC_ERR_INVALID_CHARS) != 0) return ERROR_NO_UNICODE_TRANSLATION;
+            if (!output.Put(std::span(replacement.data(), replacement.size()))) return ERROR_INSUFFICIENT_BUFFER;
+            if (usedDefaultChar != nullptr) *usedDefaultChar = TRUE;
+            // One replacement per UTF-16 unit, so both halves of an unmappable pair get one.
+            skip = sizeof(WCHAR);
+            return ERROR_SUCCESS;
+        });
     if (error != ERROR_SUCCESS) return Fail(error);
     return static_cast<int>(output.Size());
 }

@@ -12,7 +12,9 @@ volatile std::sig_atomic_t closeRequested = 0;
 std::array<struct sigaction, closeSignals.size()> previousActions{};
 std::array<bool, closeSignals.size()> watched{};
 
-extern "C" void NoteCloseRequest(int) { closeRequested = 1; }
+extern "C" void NoteCloseRequest(int) {
+    closeRequested = 1;
+}
 
 }  // namespace
 
@@ -22,8 +24,7 @@ void WatchCloseSignals() {
         action.sa_handler = NoteCloseRequest;
         action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
-        if (sigaction(closeSignals[i], nullptr, &previousActions[i]) != 0 ||
-            previousActions[i].sa_handler == SIG_IGN) {
+        if (sigaction(closeSignals[i], nullptr, &previousActions[i]) != 0 || previousActions[i].sa_handler == SIG_IGN) {
             continue;
         }
         watched[i] = sigaction(closeSignals[i], &action, nullptr) == 0;

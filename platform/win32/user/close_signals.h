@@ -1,8 +1,7 @@
 // Closing windows from outside: SIGTERM, SIGINT and SIGHUP ask every top-level window to
 // close, as a user closing them would. The handler only notes the request; PeekMessageA
 // turns it into WM_CLOSE messages on the main loop.
-#ifndef VELDRIN_WIN32_CLOSE_SIGNALS_H
-#define VELDRIN_WIN32_CLOSE_SIGNALS_H
+#pragma once
 
 namespace win32::user {
 
@@ -15,5 +14,3 @@ void StopWatchingCloseSignals();
 bool TakeCloseRequest();
 
 }  // namespace win32::user
-
-#endif

@@ -1,7 +1,6 @@
 // The command line a Windows program receives: its argument words joined with the quoting
 // that CommandLineToArgvW and the C runtime undo, so each word comes back as it was.
-#ifndef VELDRIN_WIN32_COMMAND_LINE_H
-#define VELDRIN_WIN32_COMMAND_LINE_H
+#pragma once
 
 #include <span>
 #include <string>
@@ -11,5 +10,3 @@ namespace win32 {
 std::string CommandLineOf(std::span<char* const> words);
 
 }  // namespace win32
-
-#endif

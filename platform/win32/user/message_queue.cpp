@@ -37,10 +37,9 @@ void PostCloseToTopLevelWindows() {
 
 bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
     // (HWND)-1 asks for the messages posted to the thread itself.
-    bool windowMatches = window == nullptr || msg.hwnd == window ||
-                         (window == reinterpret_cast<HWND>(-1) && msg.hwnd == nullptr);
-    bool inRange = (filterMin == 0 && filterMax == 0) ||
-                   (msg.message >= filterMin && msg.message <= filterMax);
+    bool windowMatches =
+        window == nullptr || msg.hwnd == window || (window == reinterpret_cast<HWND>(-1) && msg.hwnd == nullptr);
+    bool inRange = (filterMin == 0 && filterMax == 0) || (msg.message >= filterMin && msg.message <= filterMax);
     return windowMatches && inRange;
 }
 
@@ -67,8 +66,7 @@ extern "C" BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return TRUE;
 }
 
-extern "C" BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax,
-                             UINT removeMessage) {
+extern "C" BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage) {
     if (msg == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -79,9 +77,8 @@ extern "C" BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filter
     auto& state = State();
     std::lock_guard guard(state.lock);
     auto& messages = CurrentThreadQueue()->messages;
-    auto found = std::find_if(messages.begin(), messages.end(), [&](const MSG& queued) {
-        return Matches(queued, window, filterMin, filterMax);
-    });
+    auto found = std::find_if(messages.begin(), messages.end(),
+                              [&](const MSG& queued) { return Matches(queued, window, filterMin, filterMax); });
     if (found == messages.end()) {
         return FALSE;
     }
@@ -94,7 +91,9 @@ extern "C" BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filter
 
 // Only key messages translate into character messages, and no keyboard reaches a
 // headless window.
-extern "C" BOOL TranslateMessage(const MSG*) { return FALSE; }
+extern "C" BOOL TranslateMessage(const MSG*) {
+    return FALSE;
+}
 
 extern "C" LRESULT DispatchMessageA(const MSG* msg) {
     if (msg == nullptr || msg->hwnd == nullptr) {

@@ -20,8 +20,7 @@ std::string SharedLibraryNamed(std::string_view moduleName) {
     std::string_view extension = ".dll";
     if (moduleName.size() > extension.size()) {
         std::string_view tail = moduleName.substr(moduleName.size() - extension.size());
-        if (std::equal(tail.begin(), tail.end(), extension.begin(),
-                       [](char a, char b) { return (a | 0x20) == b; })) {
+        if (std::equal(tail.begin(), tail.end(), extension.begin(), [](char a, char b) { return (a | 0x20) == b; })) {
             moduleName.remove_suffix(extension.size());
         }
     }
@@ -66,7 +65,8 @@ std::string HostFileNameOf(HMODULE module) {
         return path;
     }
     link_map* map = nullptr;
-    if (!win32::user::IsLoadedModule(module) || dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) {
+    if (!win32::user::IsLoadedModule(module) || dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr ||
+        map->l_name == nullptr) {
         return {};
     }
     char* resolved = realpath(map->l_name, nullptr);

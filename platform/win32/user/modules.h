@@ -1,6 +1,5 @@
 // Module handles are the dynamic loader's handles of the program and its shared libraries.
-#ifndef VELDRIN_WIN32_MODULES_H
-#define VELDRIN_WIN32_MODULES_H
+#pragma once
 
 #include "windef.h"
 
@@ -11,5 +10,3 @@ namespace win32::user {
 bool IsLoadedModule(HMODULE module);
 
 }  // namespace win32::user
-
-#endif

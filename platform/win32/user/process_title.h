@@ -1,7 +1,6 @@
 // A window's title is what a person sees of it; headless, the process title shows it
 // (the thread name and the argument area that ps and top read).
-#ifndef VELDRIN_WIN32_PROCESS_TITLE_H
-#define VELDRIN_WIN32_PROCESS_TITLE_H
+#pragma once
 
 #include <string_view>
 
@@ -15,5 +14,3 @@ void RecordProcessArguments(int argumentCount, char** arguments);
 void ShowProcessTitle(std::string_view title);
 
 }  // namespace win32
-
-#endif

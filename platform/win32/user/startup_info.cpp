@@ -36,8 +36,7 @@ std::optional<int> ShowCommandNamed(std::string_view value) {
     }
     int number = -1;
     auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (error == std::errc{} && end == value.data() + value.size() && number >= SW_HIDE &&
-        number <= SW_FORCEMINIMIZE) {
+    if (error == std::errc{} && end == value.data() + value.size() && number >= SW_HIDE && number <= SW_FORCEMINIMIZE) {
         return number;
     }
     return std::nullopt;

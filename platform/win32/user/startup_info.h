@@ -2,8 +2,7 @@
 // STARTUPINFO_SHOWWINDOW plays the part of STARTUPINFO's wShowWindow. It holds a show
 // command as a number (0 to 11) or by name (SW_HIDE, SW_SHOWMINIMIZED, ...); without it a
 // program starts with SW_SHOWDEFAULT, as one does on Windows when its launcher says nothing.
-#ifndef VELDRIN_WIN32_STARTUP_INFO_H
-#define VELDRIN_WIN32_STARTUP_INFO_H
+#pragma once
 
 #include <optional>
 #include <string_view>
@@ -20,5 +19,3 @@ std::optional<int> ShowCommandNamed(std::string_view value);
 int StartupShowCommand();
 
 }  // namespace win32
-
-#endif

@@ -30,6 +30,8 @@ WNDPROC ProcedureOf(HWND window) {
     return found ? found->windowClass->attributes.lpfnWndProc : nullptr;
 }
 
-bool IsTopLevel(const Window& window) { return window.parent == nullptr; }
+bool IsTopLevel(const Window& window) {
+    return window.parent == nullptr;
+}
 
 }  // namespace win32::user

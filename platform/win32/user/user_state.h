@@ -1,8 +1,7 @@
 // What the windowing stand-in knows: registered classes, live windows, the threads' queues.
 // One lock guards it all; window procedures are always called with the lock released,
 // because they call back into the stand-in.
-#ifndef VELDRIN_WIN32_USER_STATE_H
-#define VELDRIN_WIN32_USER_STATE_H
+#pragma once
 
 #include <deque>
 #include <map>
@@ -53,8 +52,7 @@ Window* FindWindowLocked(UserState& state, HWND window);
 
 // With the lock held: the class of that name registered for the instance, or else one
 // registered without an instance; class names ignore letter case, as on Windows.
-std::shared_ptr<const WindowClass> FindClassLocked(const UserState& state, LPCSTR name,
-                                                   HINSTANCE instance);
+std::shared_ptr<const WindowClass> FindClassLocked(const UserState& state, LPCSTR name, HINSTANCE instance);
 
 // The window procedure of a live window, looked up under the lock.
 WNDPROC ProcedureOf(HWND window);
@@ -62,5 +60,3 @@ WNDPROC ProcedureOf(HWND window);
 bool IsTopLevel(const Window& window);
 
 }  // namespace win32::user
-
-#endif

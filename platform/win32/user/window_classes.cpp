@@ -12,12 +12,10 @@ namespace {
 bool SameClassName(std::string_view a, std::string_view b) {
     auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [&](char x, char y) { return lower(x) == lower(y); });
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-std::shared_ptr<const WindowClass> FindExactLocked(const UserState& state, LPCSTR name,
-                                                   HINSTANCE instance) {
+std::shared_ptr<const WindowClass> FindExactLocked(const UserState& state, LPCSTR name, HINSTANCE instance) {
     for (const auto& windowClass : state.classes) {
         if (windowClass->attributes.hInstance == instance && SameClassName(windowClass->name, name)) {
             return windowClass;
@@ -28,8 +26,7 @@ std::shared_ptr<const WindowClass> FindExactLocked(const UserState& state, LPCST
 
 }  // namespace
 
-std::shared_ptr<const WindowClass> FindClassLocked(const UserState& state, LPCSTR name,
-                                                   HINSTANCE instance) {
+std::shared_ptr<const WindowClass> FindClassLocked(const UserState& state, LPCSTR name, HINSTANCE instance) {
     if (name == nullptr || IS_INTRESOURCE(name)) {
         return nullptr;
     }
@@ -44,10 +41,9 @@ std::shared_ptr<const WindowClass> FindClassLocked(const UserState& state, LPCST
 using namespace win32::user;
 
 extern "C" ATOM RegisterClassA(const WNDCLASSA* windowClass) {
-    if (windowClass == nullptr || windowClass->lpfnWndProc == nullptr ||
-        windowClass->lpszClassName == nullptr || IS_INTRESOURCE(windowClass->lpszClassName) ||
-        *windowClass->lpszClassName == '\0' || windowClass->cbClsExtra < 0 ||
-        windowClass->cbWndExtra < 0) {
+    if (windowClass == nullptr || windowClass->lpfnWndProc == nullptr || windowClass->lpszClassName == nullptr ||
+        IS_INTRESOURCE(windowClass->lpszClassName) || *windowClass->lpszClassName == '\0' ||
+        windowClass->cbClsExtra < 0 || windowClass->cbWndExtra < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }

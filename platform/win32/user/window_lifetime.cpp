@@ -33,9 +33,8 @@ void ForgetWindow(HWND window) {
 
 }  // namespace
 
-extern "C" HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style,
-                                int x, int y, int width, int height, HWND parent, HMENU menu,
-                                HINSTANCE instance, LPVOID param) {
+extern "C" HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                                int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     HWND handle = nullptr;
     {
         auto& state = State();
@@ -64,8 +63,8 @@ extern "C" HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowNa
         }
     }
 
-    CREATESTRUCTA creation{param, instance, menu, parent, height, width, y, x,
-                           static_cast<LONG>(style), windowName, className, exStyle};
+    CREATESTRUCTA creation{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+                           windowName, className, exStyle};
     LPARAM creationParameter = reinterpret_cast<LPARAM>(&creation);
     if (!SendMessageA(handle, WM_NCCREATE, 0, creationParameter)) {
         SendMessageA(handle, WM_NCDESTROY, 0, 0);
@@ -122,12 +121,8 @@ extern "C" LONG GetWindowLongA(HWND window, int index) {
         return 0;
     }
     switch (index) {
-        case GWL_STYLE:
-            return static_cast<LONG>(found->style);
-        case GWL_EXSTYLE:
-            return static_cast<LONG>(found->exStyle);
-        default:
-            SetLastError(ERROR_INVALID_INDEX);
-            return 0;
+        case GWL_STYLE: return static_cast<LONG>(found->style);
+        case GWL_EXSTYLE: return static_cast<LONG>(found->exStyle);
+        default: SetLastError(ERROR_INVALID_INDEX); return 0;
     }
 }

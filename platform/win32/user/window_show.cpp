@@ -41,31 +41,19 @@ extern "C" BOOL ShowWindow(HWND window, int command) {
     }
     DWORD style = *before;
     switch (command) {
-        case SW_HIDE:
-            style &= ~static_cast<DWORD>(WS_VISIBLE);
-            break;
+        case SW_HIDE: style &= ~static_cast<DWORD>(WS_VISIBLE); break;
         case SW_SHOWMINIMIZED:
         case SW_MINIMIZE:
         case SW_SHOWMINNOACTIVE:
-        case SW_FORCEMINIMIZE:
-            style = (style & ~static_cast<DWORD>(WS_MAXIMIZE)) | WS_MINIMIZE | WS_VISIBLE;
-            break;
+        case SW_FORCEMINIMIZE: style = (style & ~static_cast<DWORD>(WS_MAXIMIZE)) | WS_MINIMIZE | WS_VISIBLE; break;
         case SW_SHOWNORMAL:
         case SW_SHOWNOACTIVATE:
         case SW_RESTORE:
-        case SW_SHOWDEFAULT:
-            style = Opened(window, style, 0) | WS_VISIBLE;
-            break;
-        case SW_SHOWMAXIMIZED:
-            style = Opened(window, style, WS_MAXIMIZE) | WS_VISIBLE;
-            break;
+        case SW_SHOWDEFAULT: style = Opened(window, style, 0) | WS_VISIBLE; break;
+        case SW_SHOWMAXIMIZED: style = Opened(window, style, WS_MAXIMIZE) | WS_VISIBLE; break;
         case SW_SHOW:
-        case SW_SHOWNA:
-            style |= WS_VISIBLE;
-            break;
-        default:
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return FALSE;
+        case SW_SHOWNA: style |= WS_VISIBLE; break;
+        default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
     }
     SetStyle(window, style);
     bool wasVisible = (*before & WS_VISIBLE) != 0;
@@ -77,7 +65,9 @@ extern "C" BOOL ShowWindow(HWND window, int command) {
 }
 
 // Headless there is nothing to paint; what remains is the check of the handle.
-extern "C" BOOL UpdateWindow(HWND window) { return StyleOf(window).has_value(); }
+extern "C" BOOL UpdateWindow(HWND window) {
+    return StyleOf(window).has_value();
+}
 
 extern "C" BOOL IsIconic(HWND window) {
     std::optional<DWORD> style = StyleOf(window);

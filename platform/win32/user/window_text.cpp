@@ -51,8 +51,8 @@ extern "C" int GetWindowTextA(HWND window, LPSTR text, int maxCount) {
         }
         return 0;
     }
-    return static_cast<int>(SendMessageA(window, WM_GETTEXT, static_cast<WPARAM>(std::max(maxCount, 0)),
-                                         reinterpret_cast<LPARAM>(text)));
+    return static_cast<int>(
+        SendMessageA(window, WM_GETTEXT, static_cast<WPARAM>(std::max(maxCount, 0)), reinterpret_cast<LPARAM>(text)));
 }
 
 extern "C" BOOL SetWindowTextA(HWND window, LPCSTR text) {

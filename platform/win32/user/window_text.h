@@ -1,6 +1,5 @@
 // The default handling of a window's text, shared by the default window procedure.
-#ifndef VELDRIN_WIN32_WINDOW_TEXT_H
-#define VELDRIN_WIN32_WINDOW_TEXT_H
+#pragma once
 
 #include "winuser.h"
 
@@ -10,5 +9,3 @@ BOOL StoreWindowText(HWND window, LPCSTR text);
 int CopyWindowText(HWND window, LPSTR text, int maxCount);
 
 }  // namespace win32::user
-
-#endif

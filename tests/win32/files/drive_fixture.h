@@ -12,7 +12,7 @@
 #include "winnls.h"
 
 class DriveC : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/veldrin-files-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -40,7 +40,7 @@ protected:
 
     const std::filesystem::path& Root() const { return root_; }
 
-private:
+  private:
     std::filesystem::path root_;
     std::filesystem::path savedDirectory_;
     UINT savedCodePage_ = 0;

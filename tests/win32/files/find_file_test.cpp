@@ -24,7 +24,7 @@ Found Find(const std::string& path) {
 }
 
 class FindFirstFile : public DriveC {
-protected:
+  protected:
     void SetUp() override {
         DriveC::SetUp();
         MakeFile("Data/Cars.sas7bdat");
@@ -62,7 +62,7 @@ TEST_F(FindFirstFile, FindsFilesAndDirectoriesWhateverTheCaseOfTheirNames) {
         {"C:\\Data\\old.sas7bdat", true, "old.sas7bdat"},
         {"C:\\Data\\empty", true, "empty"},
         {"C:\\Data\\Cars.sas7bdat.", true, "Cars.sas7bdat"},
-        {"C:\\Data\\twins\\Same.txt", true, "Same.txt"},   // the exact host name first
+        {"C:\\Data\\twins\\Same.txt", true, "Same.txt"},              // the exact host name first
         {"C:\\Data\\twins\\SAME.TXT", false, kFileNotFound.c_str()},  // two differ only in case
         {"C:\\Data\\missing.sas7bdat", false, kFileNotFound.c_str()},
         {"C:\\Nope\\cars.sas7bdat", false, kPathNotFound.c_str()},
@@ -84,9 +84,9 @@ TEST_F(FindFirstFile, MatchesWildcardsInTheLastComponentOnly) {
         {"C:\\Data\\o*", true, "old.sas7bdat"},
         {"C:\\Data\\*.csv", false, kFileNotFound.c_str()},
         {"C:\\Data\\R*.*", true, "README"},  // *.* also matches names without a dot
-        {"C:\\Data\\*", true, "."},           // a folder that is no root lists . and ..
+        {"C:\\Data\\*", true, "."},          // a folder that is no root lists . and ..
         {"C:\\Data\\empty\\*.sas7bdat", false, kFileNotFound.c_str()},
-        {"C:\\*", true, "Data"},              // a drive's root has neither
+        {"C:\\*", true, "Data"},  // a drive's root has neither
         {"C:\\D*\\Cars.sas7bdat", false, std::to_string(ERROR_INVALID_NAME).c_str()},
     });
 }
@@ -132,8 +132,12 @@ TEST_F(FindFirstFile, MatchesCodePageLettersIgnoringCase) {
     MakeFile("\xC4rger.sas7bdat");  // Ärger in 1252
     EXPECT_EQ(Find("C:\\\xE4RGER.SAS7BDAT").name, "\xC4rger.sas7bdat");
     win32::testing::UseAnsiCodePage(65001);
-    MakeFile("\xC3\x84" "rger.sas7bdat");  // Ärger in UTF-8
-    EXPECT_EQ(Find("C:\\\xC3\xA4rger.sas7bdat").name, "\xC3\x84" "rger.sas7bdat");
+    MakeFile(
+        "\xC3\x84"
+        "rger.sas7bdat");  // Ärger in UTF-8
+    EXPECT_EQ(Find("C:\\\xC3\xA4rger.sas7bdat").name,
+              "\xC3\x84"
+              "rger.sas7bdat");
 }
 
 TEST_F(FindFirstFile, EnumeratesEveryMatchThenCloses) {

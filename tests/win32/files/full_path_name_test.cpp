@@ -15,7 +15,7 @@ std::string FullPathOf(const std::string& path) {
 }
 
 class FullPathName : public DriveC {
-protected:
+  protected:
     void SetUp() override {
         DriveC::SetUp();
         MakeDirectory("work");

@@ -8,7 +8,7 @@
 namespace {
 
 class PathLimits : public DriveC {
-protected:
+  protected:
     // C:\<100 a>\<100 b>: 204 bytes.
     std::string DeepFolder() const { return std::string(100, 'a') + "/" + std::string(100, 'b'); }
     std::string WindowsDeepFolder() const { return "C:\\" + std::string(100, 'a') + "\\" + std::string(100, 'b'); }

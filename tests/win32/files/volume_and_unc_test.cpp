@@ -17,8 +17,8 @@ TEST_F(VolumeInformation, AnswersForAMappedDriveAsAUnicodeVolume) {
     DWORD serial = 0;
     DWORD longestComponent = 0;
     DWORD flags = 0;
-    ASSERT_TRUE(GetVolumeInformationA("C:\\", volumeName, MAX_PATH, &serial, &longestComponent, &flags,
-                                      fileSystem, MAX_PATH));
+    ASSERT_TRUE(
+        GetVolumeInformationA("C:\\", volumeName, MAX_PATH, &serial, &longestComponent, &flags, fileSystem, MAX_PATH));
     EXPECT_STREQ(volumeName, "");
     EXPECT_STREQ(fileSystem, "NTFS");
     EXPECT_EQ(longestComponent, 255u);
@@ -39,9 +39,12 @@ TEST_F(VolumeInformation, FailsForWhatIsNoMappedRoot) {
         DWORD error;
     };
     const std::vector<Case> cases{
-        {"Q:\\", ERROR_PATH_NOT_FOUND},        {"M:\\", ERROR_NOT_READY},
-        {"C:", ERROR_INVALID_NAME},            {"C:\\data\\", ERROR_DIR_NOT_ROOT},
-        {"\\\\server\\share\\", ERROR_BAD_NETPATH}, {"data\\", ERROR_INVALID_NAME},
+        {"Q:\\", ERROR_PATH_NOT_FOUND},
+        {"M:\\", ERROR_NOT_READY},
+        {"C:", ERROR_INVALID_NAME},
+        {"C:\\data\\", ERROR_DIR_NOT_ROOT},
+        {"\\\\server\\share\\", ERROR_BAD_NETPATH},
+        {"data\\", ERROR_INVALID_NAME},
         {"", ERROR_INVALID_NAME},
     };
     for (const auto& c : cases) {
@@ -66,10 +69,14 @@ TEST(PathIsUNCA, RecognisesNetworkShares) {
         bool unc;
     };
     const std::vector<Case> cases{
-        {"\\\\server\\share\\cars.sas7bdat", true}, {"\\\\server", true},
-        {"\\\\?\\UNC\\server\\share", true},        {"\\\\?\\C:\\data", false},
-        {"C:\\data", false},                         {"\\data", false},
-        {"data", false},                             {"", false},
+        {"\\\\server\\share\\cars.sas7bdat", true},
+        {"\\\\server", true},
+        {"\\\\?\\UNC\\server\\share", true},
+        {"\\\\?\\C:\\data", false},
+        {"C:\\data", false},
+        {"\\data", false},
+        {"data", false},
+        {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(PathIsUNCA(c.path) != FALSE, c.unc) << c.path;
     EXPECT_FALSE(PathIsUNCA(nullptr));

@@ -23,13 +23,26 @@ struct LocaleCase {
 
 TEST(AnsiCodePageOfLocale, MapsCodesetsToTheirWindowsCodePage) {
     const std::array<LocaleCase, 20> cases{{
-        {"en_US.UTF-8", 65001},     {"C.utf8", 65001},         {"de_DE.utf8@euro", 65001},
-        {"ja_JP.SJIS", 932},        {"ja_JP.Shift_JIS", 932},  {"ja_JP.eucJP", 20932},
-        {"zh_CN.GBK", 936},         {"zh_CN.GB2312", 936},     {"zh_CN.GB18030", 54936},
-        {"ko_KR.EUC-KR", 949},      {"zh_TW.Big5", 950},       {"de_DE.ISO-8859-1", 1252},
-        {"de_DE.ISO-8859-15@euro", 1252}, {"pl_PL.ISO-8859-2", 1250}, {"ru_RU.KOI8-R", 1251},
-        {"el_GR.ISO-8859-7", 1253}, {"tr_TR.ISO-8859-9", 1254}, {"th_TH.TIS-620", 874},
-        {"C", 1252},                {"", 1252},
+        {"en_US.UTF-8", 65001},
+        {"C.utf8", 65001},
+        {"de_DE.utf8@euro", 65001},
+        {"ja_JP.SJIS", 932},
+        {"ja_JP.Shift_JIS", 932},
+        {"ja_JP.eucJP", 20932},
+        {"zh_CN.GBK", 936},
+        {"zh_CN.GB2312", 936},
+        {"zh_CN.GB18030", 54936},
+        {"ko_KR.EUC-KR", 949},
+        {"zh_TW.Big5", 950},
+        {"de_DE.ISO-8859-1", 1252},
+        {"de_DE.ISO-8859-15@euro", 1252},
+        {"pl_PL.ISO-8859-2", 1250},
+        {"ru_RU.KOI8-R", 1251},
+        {"el_GR.ISO-8859-7", 1253},
+        {"tr_TR.ISO-8859-9", 1254},
+        {"th_TH.TIS-620", 874},
+        {"C", 1252},
+        {"", 1252},
     }};
     for (const auto& c : cases) {
         EXPECT_EQ(win32::nls::AnsiCodePageOfLocale(c.locale), c.codePage) << c.locale;

@@ -15,7 +15,8 @@ std::u16string ToWide(UINT codePage, const std::string& text, DWORD flags = 0) {
     const int size = MultiByteToWideChar(codePage, flags, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::u16string wide(static_cast<std::size_t>(size), u'\0');
     if (size > 0) {
-        EXPECT_EQ(MultiByteToWideChar(codePage, flags, text.data(), static_cast<int>(text.size()), wide.data(), size), size);
+        EXPECT_EQ(MultiByteToWideChar(codePage, flags, text.data(), static_cast<int>(text.size()), wide.data(), size),
+                  size);
     }
     return wide;
 }
@@ -29,12 +30,12 @@ Narrow ToNarrow(UINT codePage, const std::u16string& wide, LPCSTR defaultChar = 
     BOOL used = FALSE;
     const bool utf8 = codePage == CP_UTF8 || (codePage == CP_ACP && GetACP() == CP_UTF8);
     BOOL* usedOut = utf8 ? nullptr : &used;
-    const int size = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, defaultChar, usedOut);
+    const int size =
+        WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, defaultChar, usedOut);
     std::string text(static_cast<std::size_t>(size), '\0');
     if (size > 0) {
-        EXPECT_EQ(WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
-                                      size, defaultChar, usedOut),
+        EXPECT_EQ(WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
+                                      defaultChar, usedOut),
                   size);
     }
     return {text, used};
@@ -49,7 +50,10 @@ struct RoundTrip {
 TEST(CodePageConversion, RoundTripsTextOfEachCodePage) {
     const std::vector<RoundTrip> cases{
         {65001, "cars", u"cars"},
-        {65001, "Gr\xC3\xBC\xC3\x9F" "e \xE8\xA1\xA8 \xF0\x9F\x98\x80", u"Grüße 表 😀"},
+        {65001,
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xE8\xA1\xA8 \xF0\x9F\x98\x80",
+         u"Grüße 表 😀"},
         {1252, "caf\xE9 \x80 \x8A", u"café € Š"},
         {932, "\x95\x5C\\data", u"表\\data"},
         {932, "\x83\x41\xB1", u"アｱ"},
@@ -100,7 +104,10 @@ TEST(CodePageConversion, PutsTheDefaultCharacterForWhatTheCodePageLacks) {
 }
 
 TEST(CodePageConversion, ReplacesWhatCannotBeConvertedUnlessAskedToFail) {
-    EXPECT_EQ(ToWide(65001, "a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(ToWide(65001,
+                     "a\xFF"
+                     "b"),
+              u"a\uFFFDb");
     EXPECT_EQ(ToWide(932, "a\x81"), u"a\uFFFD");  // a lead byte without its trail
     EXPECT_EQ(ToNarrow(65001, std::u16string(u"a") + u'\xDC00').text, "a\xEF\xBF\xBD");
 
@@ -128,7 +135,8 @@ TEST(CodePageConversion, CountsTheTerminatorOfNulTerminatedInput) {
 
 // Both the ASCII shortcut and iconv's path must stop at the buffer's end.
 TEST(CodePageConversion, NeverWritesPastTheBufferItWasGiven) {
-    for (const std::string& text : {std::string("abcdef"), std::string("abc\xE9" "ef")}) {
+    for (const std::string& text : {std::string("abcdef"), std::string("abc\xE9"
+                                                                       "ef")}) {
         std::vector<WCHAR> wide(8, u'#');
         SetLastError(0);
         EXPECT_EQ(MultiByteToWideChar(1252, 0, text.data(), 6, wide.data(), 5), 0) << text;
@@ -170,12 +178,18 @@ TEST(CodePageConversion, RejectsBadArguments) {
         {"null input", [&] { return MultiByteToWideChar(1252, 0, nullptr, 1, wide, 4); }, ERROR_INVALID_PARAMETER},
         {"null output", [&] { return MultiByteToWideChar(1252, 0, "a", 1, nullptr, 4); }, ERROR_INVALID_PARAMETER},
         {"unknown code page", [&] { return MultiByteToWideChar(12345, 0, "a", 1, wide, 4); }, ERROR_INVALID_PARAMETER},
-        {"precomposed with UTF-8", [&] { return MultiByteToWideChar(65001, MB_PRECOMPOSED, "a", 1, wide, 4); }, ERROR_INVALID_FLAGS},
+        {"precomposed with UTF-8", [&] { return MultiByteToWideChar(65001, MB_PRECOMPOSED, "a", 1, wide, 4); },
+         ERROR_INVALID_FLAGS},
         {"unknown flag", [&] { return MultiByteToWideChar(1252, 0x100, "a", 1, wide, 4); }, ERROR_INVALID_FLAGS},
-        {"used-default with UTF-8", [&] { return WideCharToMultiByte(65001, 0, u"a", 1, narrow, 4, nullptr, &used); }, ERROR_INVALID_PARAMETER},
-        {"default char with UTF-8", [&] { return WideCharToMultiByte(65001, 0, u"a", 1, narrow, 4, "?", nullptr); }, ERROR_INVALID_PARAMETER},
-        {"invalid-chars flag with 1252", [&] { return WideCharToMultiByte(1252, WC_ERR_INVALID_CHARS, u"a", 1, narrow, 4, nullptr, nullptr); }, ERROR_INVALID_FLAGS},
-        {"negative size", [&] { return WideCharToMultiByte(1252, 0, u"a", -2, narrow, 4, nullptr, nullptr); }, ERROR_INVALID_PARAMETER},
+        {"used-default with UTF-8", [&] { return WideCharToMultiByte(65001, 0, u"a", 1, narrow, 4, nullptr, &used); },
+         ERROR_INVALID_PARAMETER},
+        {"default char with UTF-8", [&] { return WideCharToMultiByte(65001, 0, u"a", 1, narrow, 4, "?", nullptr); },
+         ERROR_INVALID_PARAMETER},
+        {"invalid-chars flag with 1252",
+         [&] { return WideCharToMultiByte(1252, WC_ERR_INVALID_CHARS, u"a", 1, narrow, 4, nullptr, nullptr); },
+         ERROR_INVALID_FLAGS},
+        {"negative size", [&] { return WideCharToMultiByte(1252, 0, u"a", -2, narrow, 4, nullptr, nullptr); },
+         ERROR_INVALID_PARAMETER},
     };
     for (const auto& c : cases) {
         SetLastError(0);

@@ -25,7 +25,7 @@ void PumpMessages() {
 }
 
 class CloseSignals : public testing::TestWithParam<int> {
-protected:
+  protected:
     void SetUp() override { recording::Reset(); }
 };
 

@@ -12,7 +12,7 @@ namespace {
 using recording::CreateRecordingWindow;
 
 class Messages : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         recording::Reset();
         MSG leftOver;

@@ -45,8 +45,7 @@ TEST(Modules, TheProgramsModuleNamesTheProgramsFile) {
     DWORD length = GetModuleFileNameA(program, fileName, sizeof fileName);
     ASSERT_GT(length, 0u);
     EXPECT_EQ(std::strlen(fileName), length);
-    EXPECT_EQ(std::string(fileName).substr(std::string(fileName).rfind('\\') + 1),
-              "win32_user_modules_test");
+    EXPECT_EQ(std::string(fileName).substr(std::string(fileName).rfind('\\') + 1), "win32_user_modules_test");
     char sameName[MAX_PATH];
     EXPECT_EQ(GetModuleFileNameA(nullptr, sameName, sizeof sameName), length);
     EXPECT_STREQ(sameName, fileName);

@@ -62,8 +62,7 @@ TEST(StartupInfo, TheSettingIsTakenOutOfTheEnvironmentAndItsAbsenceMeansShowDefa
     setenv(win32::showWindowSetting, "bogus", 1);
     testing::internal::CaptureStderr();
     EXPECT_EQ(win32::StartupShowCommand(), SW_SHOWDEFAULT);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("STARTUPINFO_SHOWWINDOW=bogus"),
-              std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("STARTUPINFO_SHOWWINDOW=bogus"), std::string::npos);
 }
 
 std::string ThreadName() {

@@ -1,6 +1,5 @@
 // A window class whose procedure records every message and can be told what to answer.
-#ifndef VELDRIN_TESTS_RECORDING_WINDOW_H
-#define VELDRIN_TESTS_RECORDING_WINDOW_H
+#pragma once
 
 #include <map>
 #include <string>
@@ -54,8 +53,8 @@ inline void RegisterClassNamed(const char* name) {
 inline HWND CreateRecordingWindow(const char* title = "recorder", DWORD style = WS_OVERLAPPEDWINDOW,
                                   HWND parent = nullptr) {
     RegisterClassNamed("recorder");
-    return CreateWindowExA(0, "recorder", title, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                           CW_USEDEFAULT, parent, nullptr, nullptr, nullptr);
+    return CreateWindowExA(0, "recorder", title, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                           parent, nullptr, nullptr, nullptr);
 }
 
 // Starts each test with nothing recorded and no special answers.
@@ -65,5 +64,3 @@ inline void Reset() {
 }
 
 }  // namespace recording
-
-#endif

@@ -13,7 +13,7 @@ using recording::CreateRecordingWindow;
 using recording::MessagesTo;
 
 class Windows : public testing::Test {
-protected:
+  protected:
     void SetUp() override { recording::Reset(); }
     void TearDown() override {
         for (HWND window : created) {
@@ -51,8 +51,7 @@ TEST_F(Windows, RegisteredClassIsFoundInAnyLetterCaseAndKeepsItsOwnCopyOfTheName
     EXPECT_EQ(found.lpfnWndProc, recording::Procedure);
     EXPECT_EQ(found.hIcon, LoadIconA(nullptr, IDI_APPLICATION));
 
-    HWND window = Track(CreateWindowExA(0, "CASECLASS", "t", 0, 0, 0, 0, 0, nullptr, nullptr,
-                                        nullptr, nullptr));
+    HWND window = Track(CreateWindowExA(0, "CASECLASS", "t", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr));
     char className[32];
     EXPECT_EQ(GetClassNameA(window, className, sizeof className), 9);
     EXPECT_STREQ(className, "CaseClass");
@@ -101,8 +100,8 @@ TEST_F(Windows, CreationSendsNcCreateThenCreateWithTheCreationDataAndTheDefaultP
     };
     RegisterClassA(&windowClass);
     int parameter = 0;
-    HWND window = Track(CreateWindowExA(0, "CreationData", "hello", WS_OVERLAPPEDWINDOW, 0, 0, 0,
-                                        0, nullptr, nullptr, nullptr, &parameter));
+    HWND window = Track(CreateWindowExA(0, "CreationData", "hello", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr,
+                                        nullptr, &parameter));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(MessagesTo(window), (std::vector<UINT>{WM_NCCREATE, WM_CREATE}));
     EXPECT_EQ(seenName, "hello");
@@ -122,13 +121,10 @@ TEST_F(Windows, CreationFailsWhenTheProcedureRefusesOrTheClassIsUnknown) {
     recording::answers[WM_CREATE] = -1;
     EXPECT_EQ(CreateRecordingWindow(), nullptr);
     HWND refused = recording::received.front().window;
-    EXPECT_EQ(MessagesTo(refused),
-              (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
+    EXPECT_EQ(MessagesTo(refused), (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
     EXPECT_FALSE(IsWindow(refused));
 
-    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                              nullptr),
-              nullptr);
+    EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
 }
 
@@ -150,7 +146,9 @@ struct ShowCase {
     bool queryOpenSent;
 };
 
-void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ShowCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ShowWindowCases : public Windows, public testing::WithParamInterface<ShowCase> {};
 
@@ -167,8 +165,7 @@ TEST_P(ShowWindowCases, ChangesShowStateAndAsksAMinimisedWindowBeforeOpening) {
     EXPECT_EQ((style & WS_MAXIMIZE) != 0, c.maximised);
     EXPECT_EQ((style & WS_VISIBLE) != 0, c.visible);
     auto messages = MessagesTo(window);
-    EXPECT_EQ(std::find(messages.begin(), messages.end(), WM_QUERYOPEN) != messages.end(),
-              c.queryOpenSent);
+    EXPECT_EQ(std::find(messages.begin(), messages.end(), WM_QUERYOPEN) != messages.end(), c.queryOpenSent);
 }
 
 constexpr DWORD plain = WS_OVERLAPPEDWINDOW;
@@ -176,18 +173,15 @@ constexpr DWORD minimised = WS_OVERLAPPEDWINDOW | WS_MINIMIZE;
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ShowWindowCases,
-    testing::Values(
-        ShowCase{"MinimiseShowsMinimised", plain, SW_MINIMIZE, -1, true, false, true, false},
-        ShowCase{"RestoreOpensWhenAllowed", minimised, SW_RESTORE, -1, false, false, true, true},
-        ShowCase{"RestoreRefusedStaysMinimised", minimised, SW_RESTORE, 0, true, false, true, true},
-        ShowCase{"ShowNormalRefusedStaysMinimised", minimised, SW_SHOWNORMAL, 0, true, false, true,
-                 true},
-        ShowCase{"MaximiseRefusedStaysMinimised", minimised, SW_SHOWMAXIMIZED, 0, true, false, true,
-                 true},
-        ShowCase{"MaximiseFromMinimised", minimised, SW_SHOWMAXIMIZED, -1, false, true, true, true},
-        ShowCase{"ShowKeepsMinimised", minimised, SW_SHOW, -1, true, false, true, false},
-        ShowCase{"RestoreOfNormalAsksNothing", plain, SW_RESTORE, 0, false, false, true, false},
-        ShowCase{"HideKeepsMinimised", minimised, SW_HIDE, -1, true, false, false, false}),
+    testing::Values(ShowCase{"MinimiseShowsMinimised", plain, SW_MINIMIZE, -1, true, false, true, false},
+                    ShowCase{"RestoreOpensWhenAllowed", minimised, SW_RESTORE, -1, false, false, true, true},
+                    ShowCase{"RestoreRefusedStaysMinimised", minimised, SW_RESTORE, 0, true, false, true, true},
+                    ShowCase{"ShowNormalRefusedStaysMinimised", minimised, SW_SHOWNORMAL, 0, true, false, true, true},
+                    ShowCase{"MaximiseRefusedStaysMinimised", minimised, SW_SHOWMAXIMIZED, 0, true, false, true, true},
+                    ShowCase{"MaximiseFromMinimised", minimised, SW_SHOWMAXIMIZED, -1, false, true, true, true},
+                    ShowCase{"ShowKeepsMinimised", minimised, SW_SHOW, -1, true, false, true, false},
+                    ShowCase{"RestoreOfNormalAsksNothing", plain, SW_RESTORE, 0, false, false, true, false},
+                    ShowCase{"HideKeepsMinimised", minimised, SW_HIDE, -1, true, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Windows, ShowWindowAnswersWhetherTheWindowWasVisibleAndRejectsUnknownCommands) {
@@ -236,12 +230,11 @@ TEST_F(Windows, CloseThroughTheDefaultProcedureDestroysTheWindowAndItsChildren) 
     EXPECT_EQ(SendMessageA(parent, WM_CLOSE, 0, 0), 0);
     EXPECT_FALSE(IsWindow(parent));
     EXPECT_FALSE(IsWindow(child));
-    EXPECT_EQ(recording::received,
-              (std::vector<recording::Received>{{parent, WM_CLOSE, 0, 0},
-                                                {parent, WM_DESTROY, 0, 0},
-                                                {child, WM_DESTROY, 0, 0},
-                                                {child, WM_NCDESTROY, 0, 0},
-                                                {parent, WM_NCDESTROY, 0, 0}}));
+    EXPECT_EQ(recording::received, (std::vector<recording::Received>{{parent, WM_CLOSE, 0, 0},
+                                                                     {parent, WM_DESTROY, 0, 0},
+                                                                     {child, WM_DESTROY, 0, 0},
+                                                                     {child, WM_NCDESTROY, 0, 0},
+                                                                     {parent, WM_NCDESTROY, 0, 0}}));
 }
 
 TEST_F(Windows, StaleHandlesAreRecognisedEverywhere) {

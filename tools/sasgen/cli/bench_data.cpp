@@ -12,7 +12,7 @@ constexpr std::size_t kStandardColumns = 10;
 
 // splitmix64: the same stream on every machine, so benchmark files are identical everywhere.
 class Random {
-public:
+  public:
     std::uint64_t next() {
         std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -22,14 +22,15 @@ public:
     std::uint64_t below(std::uint64_t n) { return next() % n; }
     double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
 
-private:
+  private:
     std::uint64_t state_ = 0x5EEDull;
 };
 
-constexpr std::array<std::string_view, 12> kCities{
-    "Berlin", "Oslo", "Lisbon", "Rome", "Paris", "Vienna", "Prague", "Dublin", "Madrid", "Athens", "Bern", "Copenhagen"};
-constexpr std::array<std::string_view, 8> kProducts{
-    "tea", "coffee beans", "green tea leaves", "cocoa", "oat milk 1l", "whole wheat bread", "jam", "sparkling water 6x"};
+constexpr std::array<std::string_view, 12> kCities{"Berlin", "Oslo",   "Lisbon", "Rome",   "Paris", "Vienna",
+                                                   "Prague", "Dublin", "Madrid", "Athens", "Bern",  "Copenhagen"};
+constexpr std::array<std::string_view, 8> kProducts{"tea",   "coffee beans",      "green tea leaves",
+                                                    "cocoa", "oat milk 1l",       "whole wheat bread",
+                                                    "jam",   "sparkling water 6x"};
 constexpr std::array<std::string_view, 6> kComments{
     "", "", "ok", "delivered late", "customer asked for a call back before noon", "damaged box, refund issued"};
 
@@ -62,7 +63,9 @@ void fill_standard(std::uint64_t row, Random& rng, std::vector<Value>& v, std::s
     v[0] = static_cast<double>(row + 1);
     v[1] = rng.below(30) == 0 ? Value{MissingNumber{}} : Value{static_cast<double>(rng.below(100000)) / 100.0};
     const std::uint64_t q = rng.below(40);
-    v[2] = q == 0 ? Value{MissingNumber{'A'}} : q == 1 ? Value{MissingNumber{}} : Value{static_cast<double>(rng.below(1000))};
+    v[2] = q == 0   ? Value{MissingNumber{'A'}}
+           : q == 1 ? Value{MissingNumber{}}
+                    : Value{static_cast<double>(rng.below(1000))};
     v[3] = rng.unit();
     v[4] = rng.below(10) == 0 ? Value{MissingNumber{}} : Value{std::round((rng.unit() - 0.5) * 2000.0) / 8.0};
     v[5] = kCities[rng.below(kCities.size())];
@@ -76,8 +79,10 @@ void fill_standard(std::uint64_t row, Random& rng, std::vector<Value>& v, std::s
 
 void fill_wide(std::uint64_t row, Random& rng, std::vector<Value>& v) {
     for (std::size_t i = 0; i < v.size(); ++i) {
-        if (i % 2 == 0) v[i] = static_cast<double>(row * v.size() + i);
-        else v[i] = kCities[rng.below(kCities.size())].substr(0, 8);
+        if (i % 2 == 0)
+            v[i] = static_cast<double>(row * v.size() + i);
+        else
+            v[i] = kCities[rng.below(kCities.size())].substr(0, 8);
     }
 }
 
@@ -90,8 +95,10 @@ void write_bench(std::uint64_t rows, std::size_t columns, const Options& options
     std::vector<Value> values(columns);
     std::string code;
     for (std::uint64_t r = 0; r < rows; ++r) {
-        if (standard) fill_standard(r, rng, values, code);
-        else fill_wide(r, rng, values);
+        if (standard)
+            fill_standard(r, rng, values, code);
+        else
+            fill_wide(r, rng, values);
         writer.add_row(values);
     }
     writer.finish();

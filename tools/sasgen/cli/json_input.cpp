@@ -19,7 +19,8 @@ using nlohmann::json;
 }
 
 std::string hex_bytes(const json& hex, const std::string& where) {
-    if (!hex.is_string() || hex.get_ref<const std::string&>().size() % 2 != 0) bad(where, "\"hex\" takes an even number of hex digits");
+    if (!hex.is_string() || hex.get_ref<const std::string&>().size() % 2 != 0)
+        bad(where, "\"hex\" takes an even number of hex digits");
     const std::string& digits = hex.get_ref<const std::string&>();
     std::string out;
     for (std::size_t i = 0; i < digits.size(); i += 2) {
@@ -58,8 +59,10 @@ Options options_of(const json& doc) {
     o.encoding = encoding_of(doc);
     if (doc.contains("compression")) {
         const json& c = doc["compression"];
-        if (c == "char") o.compression = Compression::Char;
-        else if (c != "none") bad("compression", "expected \"none\" or \"char\"");
+        if (c == "char")
+            o.compression = Compression::Char;
+        else if (c != "none")
+            bad("compression", "expected \"none\" or \"char\"");
     }
     if (doc.contains("page_size")) {
         if (!doc["page_size"].is_number_unsigned()) bad("page_size", "expected a number of bytes");
@@ -84,7 +87,8 @@ std::vector<Column> columns_of(const json& doc, const Recoder& recode) {
         const std::string type = c.value("type", "number");
         if (type == "char") {
             col.type = ColumnType::Text;
-            if (!c.contains("width") || !c["width"].is_number_unsigned()) bad(where, "a char column needs a \"width\" in bytes");
+            if (!c.contains("width") || !c["width"].is_number_unsigned())
+                bad(where, "a char column needs a \"width\" in bytes");
         } else if (type != "number") {
             bad(where + ".type", "expected \"number\" or \"char\"");
         }

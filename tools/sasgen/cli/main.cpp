@@ -45,20 +45,27 @@ int run_bench(const std::vector<std::string_view>& args) {
             if (i + 1 >= args.size()) throw UsageError{std::string(a) + " needs a value"};
             return args[++i];
         };
-        if (a == "--bench") rows = number_arg<std::uint64_t>(a, value());
-        else if (a == "--columns") columns = number_arg<std::size_t>(a, value());
-        else if (a == "--page-size") options.page_size = number_arg<std::uint32_t>(a, value());
+        if (a == "--bench")
+            rows = number_arg<std::uint64_t>(a, value());
+        else if (a == "--columns")
+            columns = number_arg<std::size_t>(a, value());
+        else if (a == "--page-size")
+            options.page_size = number_arg<std::uint32_t>(a, value());
         else if (a == "--compression") {
             const std::string_view c = value();
-            if (c == "char") options.compression = sasgen::Compression::Char;
-            else if (c != "none") throw UsageError{"--compression takes none or char"};
+            if (c == "char")
+                options.compression = sasgen::Compression::Char;
+            else if (c != "none")
+                throw UsageError{"--compression takes none or char"};
         } else if (a == "--encoding") {
             const std::string_view e = value();
             const auto code = sasgen::encoding_code(e);
             if (!code) throw UsageError{"unknown encoding \"" + std::string(e) + "\""};
             options.encoding = *code;
-        } else if (!a.starts_with("--") && !out) out = a;
-        else throw UsageError{"unexpected argument \"" + std::string(a) + "\""};
+        } else if (!a.starts_with("--") && !out)
+            out = a;
+        else
+            throw UsageError{"unexpected argument \"" + std::string(a) + "\""};
     }
     if (!rows || !out) throw UsageError{"--bench needs ROWS and an output file"};
     sasgen::cli::write_bench(*rows, columns, options, std::string(*out));

@@ -8,7 +8,7 @@
 namespace sasgen::cli {
 
 class Recoder {
-public:
+  public:
     // Codes without an iconv name (and UTF-8 itself) pass texts through unchanged.
     explicit Recoder(std::uint16_t encoding_code);
     ~Recoder();
@@ -18,7 +18,7 @@ public:
     // where names the text in the error raised when it has no form in the target encoding.
     std::string operator()(std::string_view utf8, std::string_view where) const;
 
-private:
+  private:
     void* cd_ = nullptr;  // iconv_t
     std::string target_;
 };

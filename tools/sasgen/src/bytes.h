@@ -13,7 +13,7 @@ namespace sasgen {
 static_assert(std::endian::native == std::endian::little, "the writer stores host-order little-endian values");
 
 class ByteWriter {
-public:
+  public:
     explicit ByteWriter(std::span<std::uint8_t> out) : out_(out) {}
 
     void u8(std::size_t at, std::uint8_t v) { store(at, &v, 1); }
@@ -36,7 +36,7 @@ public:
         u16(at + 4, length);
     }
 
-private:
+  private:
     void check(std::size_t at, std::size_t n) const {
         if (at > out_.size() || n > out_.size() - at) throw std::logic_error("sasgen: store outside its buffer");
     }

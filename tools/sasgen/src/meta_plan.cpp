@@ -14,14 +14,16 @@ using namespace layout;
 constexpr std::uint32_t kSmallestPage = 4096;
 constexpr std::size_t kMostBlocksPerPage = 0xFFFF;
 
-std::size_t round_up(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+std::size_t round_up(std::size_t n, std::size_t to) {
+    return (n + to - 1) / to * to;
+}
 
 // "DOLLAR10.2" is stored as the name "DOLLAR" with width 10 and 2 decimals.
 FormatEntry split_format(std::string_view format) {
     FormatEntry e;
     std::size_t end = format.size();
-    if (const auto dot = format.rfind('.'); dot != std::string_view::npos &&
-                                            format.find_first_not_of("0123456789", dot + 1) == std::string_view::npos) {
+    if (const auto dot = format.rfind('.');
+        dot != std::string_view::npos && format.find_first_not_of("0123456789", dot + 1) == std::string_view::npos) {
         std::from_chars(format.data() + dot + 1, format.data() + format.size(), e.decimals);
         end = dot;
     }
@@ -62,7 +64,8 @@ std::uint32_t choose_page_size(std::uint32_t wanted, std::size_t row_length, boo
     // An uncompressed row sits on a data page; a compressed one may be stored raw as a subheader.
     need = std::max(need, kPageHeaderSize + (compressed ? kPointerSize : 0) + row_length);
     need = round_up(need, 1024);
-    if (need > 0x7FFFFFFF) throw WriteError("a row of " + std::to_string(row_length) + " bytes needs a page larger than 2 GiB");
+    if (need > 0x7FFFFFFF)
+        throw WriteError("a row of " + std::to_string(row_length) + " bytes needs a page larger than 2 GiB");
     return static_cast<std::uint32_t>(need);
 }
 

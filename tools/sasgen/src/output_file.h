@@ -8,7 +8,7 @@
 namespace sasgen {
 
 class OutputFile {
-public:
+  public:
     explicit OutputFile(std::filesystem::path path);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -19,7 +19,7 @@ public:
     // Closes the file and keeps it.
     void commit();
 
-private:
+  private:
     [[noreturn]] void fail(const char* what) const;
 
     std::filesystem::path path_;

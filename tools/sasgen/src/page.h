@@ -8,7 +8,7 @@
 namespace sasgen {
 
 class Page {
-public:
+  public:
     explicit Page(std::uint32_t size);
 
     void reset(std::uint16_t type);
@@ -24,7 +24,7 @@ public:
     // The finished page, block and subheader counts filled in.
     std::span<const std::uint8_t> bytes();
 
-private:
+  private:
     std::vector<std::uint8_t> bytes_;
     std::uint16_t type_ = 0;
     std::size_t pointers_ = 0;

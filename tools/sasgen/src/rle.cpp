@@ -7,10 +7,10 @@ namespace {
 
 // Control byte: command in the high nibble, a length in the low one.
 enum Command : std::uint8_t {
-    kCopy64 = 0x00,        // next byte + 64 literal bytes follow
-    kInsertBlank17 = 0x60, // next byte + 17 blanks
-    kInsertZero17 = 0x70,  // next byte + 17 NULs
-    kCopy1 = 0x80,         // nibble + 1 literal bytes
+    kCopy64 = 0x00,         // next byte + 64 literal bytes follow
+    kInsertBlank17 = 0x60,  // next byte + 17 blanks
+    kInsertZero17 = 0x70,   // next byte + 17 NULs
+    kCopy1 = 0x80,          // nibble + 1 literal bytes
     kCopy17 = 0x90,
     kCopy33 = 0xA0,
     kCopy49 = 0xB0,
@@ -23,7 +23,9 @@ enum Command : std::uint8_t {
 constexpr std::size_t kLongestLiteral = 64 + 255;
 constexpr std::size_t kLongestLongRun = 17 + 255;
 
-bool has_own_command(std::uint8_t b) { return b == ' ' || b == 0 || b == '@'; }
+bool has_own_command(std::uint8_t b) {
+    return b == ' ' || b == 0 || b == '@';
+}
 
 std::size_t longest_run(std::uint8_t b) {
     if (b == ' ' || b == 0) return kLongestLongRun;

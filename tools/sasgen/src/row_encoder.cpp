@@ -14,7 +14,9 @@ std::string where(const Column& c, std::uint64_t row_number) {
     return "row " + std::to_string(row_number) + ", column '" + c.name + "'";
 }
 
-bool valid_missing(char kind) { return kind == '.' || kind == '_' || (kind >= 'A' && kind <= 'Z'); }
+bool valid_missing(char kind) {
+    return kind == '.' || kind == '_' || (kind >= 'A' && kind <= 'Z');
+}
 
 void put_number(std::uint64_t bits, std::uint32_t width, std::uint8_t* out) {
     // Short widths keep the sign, exponent and high mantissa bytes: the top of the little-endian double.
@@ -28,8 +30,10 @@ void put_number(std::uint64_t bits, std::uint32_t width, std::uint8_t* out) {
 std::uint64_t missing_bits(MissingNumber missing) {
     // Byte 5 tells the kinds apart: 0xFE for '.', 0xFF for '._', 0xFD down to 0xE4 for .A to .Z.
     std::uint64_t code = 0xFE;
-    if (missing.kind == '_') code = 0xFF;
-    else if (missing.kind >= 'A' && missing.kind <= 'Z') code = 0xFD - static_cast<std::uint64_t>(missing.kind - 'A');
+    if (missing.kind == '_')
+        code = 0xFF;
+    else if (missing.kind >= 'A' && missing.kind <= 'Z')
+        code = 0xFD - static_cast<std::uint64_t>(missing.kind - 'A');
     return 0xFFFF000000000000ull | (code << 40);
 }
 
@@ -51,8 +55,8 @@ RowEncoder::RowEncoder(std::span<const Column> columns) : columns_(columns) {
 
 void RowEncoder::encode(std::span<const Value> row, std::uint64_t row_number, std::span<std::uint8_t> out) const {
     if (row.size() != columns_.size()) {
-        throw WriteError("row " + std::to_string(row_number) + " has " + std::to_string(row.size()) +
-                         " values for " + std::to_string(columns_.size()) + " columns");
+        throw WriteError("row " + std::to_string(row_number) + " has " + std::to_string(row.size()) + " values for " +
+                         std::to_string(columns_.size()) + " columns");
     }
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const Column& c = columns_[i];

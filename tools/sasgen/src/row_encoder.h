@@ -10,7 +10,7 @@
 namespace sasgen {
 
 class RowEncoder {
-public:
+  public:
     // Checks the column list; throws WriteError naming the first bad column.
     explicit RowEncoder(std::span<const Column> columns);
 
@@ -20,7 +20,7 @@ public:
     // row_number counts from 1 and only serves error messages.
     void encode(std::span<const Value> row, std::uint64_t row_number, std::span<std::uint8_t> out) const;
 
-private:
+  private:
     std::span<const Column> columns_;
     std::vector<std::uint64_t> offsets_;
     std::size_t row_length_ = 0;

@@ -37,7 +37,7 @@ struct RowSizeFields {
     std::uint64_t page_size = 0;
     std::uint64_t page_count = 0;
     std::uint64_t mix_page_rows = 0;
-    std::uint64_t data_page_rows = 0;   // rows on a full data page; 0 when compressed
+    std::uint64_t data_page_rows = 0;  // rows on a full data page; 0 when compressed
     std::uint64_t column_count = 0;
     std::uint64_t meta_pages = 0, subheaders_on_last_meta_page = 0;
     std::uint16_t text_subheaders = 0, longest_name = 0, longest_label = 0;

@@ -12,7 +12,9 @@ constexpr std::string_view kBlank8 = "        ";
 constexpr std::string_view kRleMarker = "SASYZCRL";
 constexpr std::string_view kCreatingStep = "DATASTEP";
 
-std::size_t padded4(std::size_t n) { return (n + 3) & ~std::size_t{3}; }
+std::size_t padded4(std::size_t n) {
+    return (n + 3) & ~std::size_t{3};
+}
 
 }  // namespace
 

@@ -20,7 +20,7 @@ struct CreatorRefs {
 };
 
 class TextPool {
-public:
+  public:
     // max_block bounds one block's text bytes, so that each subheader fits a page.
     TextPool(std::size_t max_block, bool compressed);
 
@@ -30,7 +30,7 @@ public:
     const std::vector<std::vector<std::uint8_t>>& blocks() const { return blocks_; }
     const CreatorRefs& creator() const { return creator_; }
 
-private:
+  private:
     TextRef place(std::string_view text);
 
     std::size_t max_block_;

@@ -1,3 +1,4 @@
+#include "sasgen/writer.h"
 #include "bytes.h"
 #include "header.h"
 #include "layout.h"
@@ -6,7 +7,6 @@
 #include "page.h"
 #include "rle.h"
 #include "row_encoder.h"
-#include "sasgen/writer.h"
 
 namespace sasgen {
 
@@ -48,10 +48,13 @@ struct Writer::State {
     }
 
     void add(std::span<const Value> values) {
-        if (columns.empty()) throw WriteError("row " + std::to_string(rows + 1) + ": a data set without columns holds no rows");
+        if (columns.empty())
+            throw WriteError("row " + std::to_string(rows + 1) + ": a data set without columns holds no rows");
         encoder.encode(values, rows + 1, row);
-        if (compressed()) add_compressed();
-        else add_uncompressed();
+        if (compressed())
+            add_compressed();
+        else
+            add_uncompressed();
         ++rows;
     }
 
@@ -97,7 +100,7 @@ struct Writer::State {
     std::vector<std::uint8_t> row;
     std::vector<std::uint8_t> packed;
     std::uint64_t row_size_offset = 0;
-    std::uint64_t row_capacity = 0;    // rows the current uncompressed page takes
+    std::uint64_t row_capacity = 0;  // rows the current uncompressed page takes
     std::uint64_t data_page_rows = 0;
     std::uint64_t rows = 0;
     std::uint64_t pages = 0;
@@ -122,7 +125,11 @@ void Writer::finish() {
     state_->finish();
 }
 
-std::uint64_t Writer::rows_written() const { return state_->rows; }
-std::uint32_t Writer::page_size() const { return state_->page_size; }
+std::uint64_t Writer::rows_written() const {
+    return state_->rows;
+}
+std::uint32_t Writer::page_size() const {
+    return state_->page_size;
+}
 
 }  // namespace sasgen

@@ -16,18 +16,18 @@ namespace sasgen {
 
 // Anything the caller asked for that the file format cannot hold, or an I/O failure.
 class WriteError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 enum class ColumnType { Number, Text };
 
 struct Column {
-    std::string name;          // the caller's bytes, in the file's encoding
+    std::string name;  // the caller's bytes, in the file's encoding
     ColumnType type = ColumnType::Number;
-    std::uint32_t width = 8;   // numbers: 3..8 bytes (short widths drop low mantissa bytes); texts: 1..32767
-    std::string label;         // optional
-    std::string format;        // optional, as SAS spells it: "DATE9.", "DOLLAR10.2", "$CHAR20."
+    std::uint32_t width = 8;  // numbers: 3..8 bytes (short widths drop low mantissa bytes); texts: 1..32767
+    std::string label;        // optional
+    std::string format;       // optional, as SAS spells it: "DATE9.", "DOLLAR10.2", "$CHAR20."
 };
 
 // A SAS missing number: '.' (ordinary), '_' or 'A'..'Z' (special missing .A-.Z, ._).
@@ -42,17 +42,17 @@ using Value = std::variant<double, MissingNumber, std::string_view>;
 enum class Compression { None, Char };
 
 struct Options {
-    std::uint16_t encoding = 20;        // SAS encoding code in the header; 20 is UTF-8
+    std::uint16_t encoding = 20;  // SAS encoding code in the header; 20 is UTF-8
     Compression compression = Compression::None;
-    std::uint32_t page_size = 8192;     // grown when one row or one subheader would not fit
+    std::uint32_t page_size = 8192;  // grown when one row or one subheader would not fit
     std::string dataset_name = "DATASET";
-    double timestamp = 2051308800.0;    // 2025-01-01 in seconds since 1960; fixed so output is reproducible
+    double timestamp = 2051308800.0;  // 2025-01-01 in seconds since 1960; fixed so output is reproducible
 };
 
 // Streams rows to disk: memory holds the metadata and one page, whatever the row count.
 // A writer destroyed before finish() removes its unfinished file.
 class Writer {
-public:
+  public:
     Writer(const std::filesystem::path& path, std::vector<Column> columns, Options options = {});
     ~Writer();
     Writer(const Writer&) = delete;
@@ -65,7 +65,7 @@ public:
     std::uint64_t rows_written() const;
     std::uint32_t page_size() const;
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -17,7 +17,7 @@ class PageWalk;
 }
 
 class Cursor {
-public:
+  public:
     explicit Cursor(const DataSet& dataSet);
     ~Cursor();
     Cursor(Cursor&&) noexcept;
@@ -34,7 +34,7 @@ public:
     // encoding, trailing blanks and NULs removed.
     std::string_view Text(std::size_t column) const;
 
-private:
+  private:
     struct Field {
         std::uint32_t offset;
         std::uint32_t length;

@@ -24,10 +24,9 @@ struct OpenOptions {
 };
 
 class DataSet {
-public:
+  public:
     // displayName names the file in messages ("cars.sas7bdat").
-    static DataSet Open(const std::string& hostPath, const std::string& displayName,
-                        const OpenOptions& options = {});
+    static DataSet Open(const std::string& hostPath, const std::string& displayName, const OpenOptions& options = {});
     // The bytes must outlive the data set and its cursors.
     static DataSet FromBuffer(std::span<const std::uint8_t> bytes, const std::string& displayName,
                               const OpenOptions& options = {});
@@ -40,7 +39,7 @@ public:
     // The name SAS gave the data set, raw bytes.
     const std::string& memberName() const;
 
-private:
+  private:
     explicit DataSet(std::shared_ptr<const detail::DataSetState> state);
     std::shared_ptr<const detail::DataSetState> state_;
     friend class Cursor;

@@ -8,7 +8,7 @@
 namespace sas {
 
 class FormatError : public std::runtime_error {
-public:
+  public:
     explicit FormatError(const std::string& message) : std::runtime_error(message) {}
 };
 

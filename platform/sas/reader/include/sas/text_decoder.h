@@ -12,7 +12,7 @@ namespace sas {
 // Keeps its converters open between calls; ASCII texts skip them. A byte
 // sequence that is not valid in the encoding becomes U+FFFD. Not thread-safe.
 class TextDecoder {
-public:
+  public:
     explicit TextDecoder(Encoding encoding);
     ~TextDecoder();
     TextDecoder(const TextDecoder&) = delete;
@@ -27,7 +27,7 @@ public:
     std::u16string ToUtf16(std::string_view bytes);
     std::string ToUtf8(std::string_view bytes);
 
-private:
+  private:
     class Converter;
     Converter& Open(std::unique_ptr<Converter>& slot, bool toUtf16);
 
