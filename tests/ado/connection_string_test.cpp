@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"EmptyPairsSkipped", u";;Provider=SAS.LocalProvider.1;;Data Source=D:;", u"D:"},
         ParseCase{"LaterKeyWins", u"Provider=SAS.LocalProvider.1; Data Source=old; Data Source=new", u"new"},
         ParseCase{"EmptyValue", u"Provider=SAS.LocalProvider.1; Data Source=", u""}),
-    [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ParseCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(AdoTest, MalformedStringsFailAndSayWhere) {
     struct Case {

@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"LastDay", Date(2958465), 0, u"12/31/9999"}, TextCase{"BoolTrue", Bool(true), 0, u"-1"},
         TextCase{"BoolFalse", Bool(false), 0, u"0"}, TextCase{"AlphaBoolTrue", Bool(true), VARIANT_ALPHABOOL, u"True"},
         TextCase{"AlphaBoolFalse", Bool(false), VARIANT_ALPHABOOL, u"False"}),
-    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TextCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST(ChangeType, FailsWhereNoConversionExists) {
     struct Case {

@@ -33,9 +33,9 @@ const std::string veldrinPath = VELDRIN_PATH;
 
 struct TempDirectory {
     TempDirectory() {
-        char path[] = "/tmp/veldrin-entry-XXXXXX";
-        if (mkdtemp(path) != nullptr) {
-            this->path = path;
+        char pattern[] = "/tmp/veldrin-entry-XXXXXX";
+        if (mkdtemp(pattern) != nullptr) {
+            path = pattern;
         }
     }
     ~TempDirectory() {
@@ -223,6 +223,6 @@ INSTANTIATE_TEST_SUITE_P(Close, VeldrinClosedBySignal,
                          testing::Values(SignalCase{"TermWithTheLibrarysName", SIGTERM, 0},
                                          SignalCase{"IntWithANameCutToFitTheTitle", SIGINT, 100},
                                          SignalCase{"HupWithANameThatJustFits", SIGHUP, 54}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

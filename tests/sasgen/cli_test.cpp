@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "",
                 2,
                 "--compression takes none or char"}),
-    [](const ::testing::TestParamInfo<Failure>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<Failure>& testCase) { return testCase.param.name; });
 
 }  // namespace
 }  // namespace sasgen::test

@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   "data set name",
                   Options{.dataset_name = std::string(65, 'D')}}),
-    [](const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ErrorCase>& testCase) { return testCase.param.name; });
 
 TEST(SasgenWriter, CannotCreateSaysWhichFile) {
     try {

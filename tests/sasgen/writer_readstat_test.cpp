@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
              with(Compression::None, 4096)},
         Case{"compressed_columns_over_several_meta_pages", many_columns(1200), many_column_rows(1200, 5),
              with(Compression::Char, 4096)}),
-    [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<Case>& testCase) { return testCase.param.name; });
 
 }  // namespace
 }  // namespace sasgen::test

@@ -49,7 +49,7 @@ TEST_P(CloseSignals, SignalPostsCloseToEveryTopLevelWindowAndTheDefaultProcedure
 }
 
 INSTANTIATE_TEST_SUITE_P(Termination, CloseSignals, testing::Values(SIGTERM, SIGINT, SIGHUP),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const auto& testCase) { return std::string(sigabbrev_np(testCase.param)); });
 
 TEST(CloseSignalsWhileIgnored, AnIgnoredSignalStaysIgnored) {
     std::signal(SIGHUP, SIG_IGN);

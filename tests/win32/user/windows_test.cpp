@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ShowCase{"ShowKeepsMinimised", minimised, SW_SHOW, -1, true, false, true, false},
                     ShowCase{"RestoreOfNormalAsksNothing", plain, SW_RESTORE, 0, false, false, true, false},
                     ShowCase{"HideKeepsMinimised", minimised, SW_HIDE, -1, true, false, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(Windows, ShowWindowAnswersWhetherTheWindowWasVisibleAndRejectsUnknownCommands) {
     HWND window = Track(CreateRecordingWindow());
