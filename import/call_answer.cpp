@@ -3,7 +3,7 @@
 #include <string>
 
 #include "link_state.h"
-#include "mathlink.h"
+#include "mathlink_extensions.h"
 #include "narrow_text.h"
 #include "report_failure.h"
 #include "veldrin_error.h"

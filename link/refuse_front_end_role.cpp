@@ -1,4 +1,4 @@
-#include "answer_calls.h"
+#include "refuse_front_end_role.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "install_definitions.h"
 #include "link_callbacks.h"
 #include "link_state.h"
+#include "refuse_front_end_role.h"
 #include "window_title.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "mathlink.h"
+#include "mathlink_extensions.h"
 #include "program_run.h"
 
 namespace veldrin::testing {

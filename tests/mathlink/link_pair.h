@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mathlink.h"
+#include "mathlink_extensions.h"
 
 struct Environment {
     MLENV env = MLInitialize(nullptr);

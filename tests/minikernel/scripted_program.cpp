@@ -3,7 +3,7 @@
 // that table, abandons it and reports a failure as Veldrin does.
 #include <string>
 
-#include "mathlink.h"
+#include "mathlink_extensions.h"
 
 namespace {
 

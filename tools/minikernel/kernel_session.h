@@ -10,7 +10,7 @@
 
 #include "code_page.h"
 #include "evaluator.h"
-#include "mathlink.h"
+#include "mathlink_extensions.h"
 #include "output_buffer.h"
 #include "progress_bar.h"
 #include "result_format.h"

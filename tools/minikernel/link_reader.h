@@ -5,7 +5,7 @@
 #include <string>
 
 #include "expression_sink.h"
-#include "mathlink.h"
+#include "mathlink_extensions.h"
 #include "progress_bar.h"
 
 namespace minikernel {

@@ -1,6 +1,6 @@
 #include "errors.h"
 
-#include "mathlink.h"
+#include "mathlink_extensions.h"
 
 namespace ml {
 

@@ -12,7 +12,7 @@
 
 #include "environment.h"
 #include "frames.h"
-#include "mathlink.h"
+#include "mathlink_extensions.h"
 #include "text_buffers.h"
 #include "tokens.h"
 #include "unique_fd.h"

@@ -1,8 +1,8 @@
-// The status window's icon, found by the windowing layer as ml_resource_<name>.
+// The status window's icon, as a resource of this module (module_resource_<name>, the system's form).
 // A 16x16 image: 4-byte size (16, 16, 1 bit per pixel, 0), then 16 rows of 2 bytes.
 extern "C" {
-extern const unsigned char ml_resource_MLIcon[];
-const unsigned char ml_resource_MLIcon[] = {
+extern const unsigned char module_resource_MLIcon[];
+const unsigned char module_resource_MLIcon[] = {
     16,   16,   1,    0,    0x00, 0x00, 0x3f, 0xfc, 0x40, 0x02, 0x40, 0x02, 0x4c, 0x32, 0x4c, 0x32, 0x40, 0x02,
     0x40, 0x02, 0x40, 0x02, 0x48, 0x12, 0x44, 0x22, 0x43, 0xc2, 0x40, 0x02, 0x40, 0x02, 0x3f, 0xfc, 0x00, 0x00,
 };

@@ -1,5 +1,6 @@
-// Icons, cursors and stock objects. A module's resource is the data symbol
-// ml_resource_<name> it exports; the system's own are shared objects of the stand-in.
+// Icons, cursors and stock objects. A module carries a resource as the data symbol
+// module_resource_<name> it exports, as a Windows module carries it in its resource
+// section; the system's own are objects of the stand-in.
 #include <dlfcn.h>
 
 #include <string>
@@ -26,7 +27,7 @@ HICON ModuleResource(HINSTANCE module, LPCSTR name) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
-    std::string symbol = std::string("ml_resource_") + name;
+    std::string symbol = std::string("module_resource_") + name;
     void* resource = dlsym(module, symbol.c_str());
     if (resource == nullptr) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);

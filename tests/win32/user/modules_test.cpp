@@ -26,7 +26,7 @@ TEST(Modules, AModuleIsReportedOnlyWhileLoadedAndAskingDoesNotLoadIt) {
     EXPECT_EQ(GetModuleHandleA("win32_user_test_module.dll"), module);
 
     HICON icon = LoadIconA(module, "TestIcon");
-    EXPECT_EQ(static_cast<void*>(icon), dlsym(loaded, "ml_resource_TestIcon"));
+    EXPECT_EQ(static_cast<void*>(icon), dlsym(loaded, "module_resource_TestIcon"));
     EXPECT_EQ(LoadIconA(module, "NoSuchIcon"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
 

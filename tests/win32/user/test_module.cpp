@@ -1,2 +1,2 @@
 // A module with one icon resource, loaded by the modules test at run time.
-extern "C" const unsigned char ml_resource_TestIcon[] = {1, 2, 3};
+extern "C" const unsigned char module_resource_TestIcon[] = {1, 2, 3};

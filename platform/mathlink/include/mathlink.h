@@ -1,8 +1,9 @@
 /* The link operations, as the program and a kernel call them.
  *
  * Our own declaration of the link library's C interface under its published
- * names and signatures; the library behind it is platform/mathlink (libml32i3).
- * Integer results are nonzero for success unless a comment says otherwise.
+ * names and signatures. What this library adds of its own is declared apart,
+ * in mathlink_extensions.h. Integer results are nonzero for success unless a
+ * comment says otherwise.
  */
 #pragma once
 
@@ -75,9 +76,6 @@ typedef void (*MLMessageHandlerObject)(MLINK, int, int);
 #define MLENAMETAKEN 39
 #define MLEBADNAME 41
 #define MLEBADHOST 42
-/* This library's own: a peer that does not speak its protocol, an abandoned packet. */
-#define MLEHANDSHAKE 1001
-#define MLEABANDONED 1002
 
 /* Start and end. */
 MLENV MLInitialize(void* parameters);
@@ -125,17 +123,6 @@ int MLPutMessage(MLINK link, int message);
 /* Errors. */
 int MLError(MLINK link);
 int MLClearError(MLINK link);
-/* What went wrong on the link, in words (more precise than MLErrorString). */
-const char* MLErrorMessage(MLINK link);
-
-/* Extensions of this library, not in the published interface. */
-
-/* Drops the packet being written: what is still buffered is discarded and the
- * peer is told to drop whatever of the packet it has already received. */
-int MLAbandonPacket(MLINK link);
-
-/* The process that a launching link started, or 0. */
-long MLLaunchedProcessID(MLINK link);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,30 @@
+/* What this link library offers beyond the published link operations.
+ *
+ * A program that uses these runs only on this library; everything else it
+ * calls is in mathlink.h.
+ */
+#pragma once
+
+#include "mathlink.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Error codes of this library's own: a peer that does not speak its protocol, an abandoned packet. */
+#define MLEHANDSHAKE 1001
+#define MLEABANDONED 1002
+
+/* What went wrong on the link, in words (more precise than MLErrorString). */
+const char* MLErrorMessage(MLINK link);
+
+/* Drops the packet being written: what is still buffered is discarded and the
+ * peer is told to drop whatever of the packet it has already received. */
+int MLAbandonPacket(MLINK link);
+
+/* The process that a launching link started, or 0. */
+long MLLaunchedProcessID(MLINK link);
+
+#ifdef __cplusplus
+}
+#endif
