@@ -3,12 +3,12 @@
 #include <unistd.h>
 #include <cstdio>
 
-#include "csv_form.h"
-#include "input_form.h"
-#include "json_form.h"
-#include "reader.h"
-#include "real_format.h"
-#include "result_format.h"
+#include "language/reader.h"
+#include "printers/csv_form.h"
+#include "printers/input_form.h"
+#include "printers/json_form.h"
+#include "printers/real_format.h"
+#include "printers/result_format.h"
 #include "test_code_pages.h"
 
 namespace minikernel {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "input_form.h"
-#include "reader.h"
+#include "language/reader.h"
+#include "printers/input_form.h"
 #include "test_code_pages.h"
 
 namespace minikernel {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "real_format.h"
+#include "printers/real_format.h"
 
 namespace minikernel {
 namespace {

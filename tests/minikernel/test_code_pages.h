@@ -1,7 +1,7 @@
 // Code pages for the reader's and printers' tests, independent of the process's.
 #pragma once
 
-#include "code_page.h"
+#include "language/code_page.h"
 
 namespace minikernel::testing {
 

@@ -1,0 +1,64 @@
+#include "language/expression_sink.h"
+
+#include <utility>
+
+namespace minikernel {
+
+void EmitExpression(const Expression& expression, ExpressionSink& sink) {
+    switch (expression.Kind()) {
+        case ExpressionKind::Integer: sink.Integer(expression.IntegerValue()); return;
+        case ExpressionKind::Real: sink.Real(expression.RealValue()); return;
+        case ExpressionKind::String: sink.String(expression.Text()); return;
+        case ExpressionKind::Symbol: sink.Symbol(expression.Text()); return;
+        case ExpressionKind::Normal:
+            sink.Function(expression.ArgumentCount());
+            for (const Expression& part : expression.Parts()) {
+                EmitExpression(part, sink);
+            }
+            return;
+    }
+}
+
+void ExpressionBuilder::Function(std::size_t count) {
+    complete_ = false;
+    stack_.push_back({count + 1, {}});
+    stack_.back().parts.reserve(count + 1);
+}
+
+void ExpressionBuilder::Symbol(std::string_view name) {
+    Add(Expression::Symbol(std::string(name)));
+}
+void ExpressionBuilder::String(std::string_view text) {
+    Add(Expression::String(std::string(text)));
+}
+void ExpressionBuilder::Integer(int64_t value) {
+    Add(Expression::Integer(value));
+}
+void ExpressionBuilder::Real(double value) {
+    Add(Expression::Real(value));
+}
+
+void ExpressionBuilder::Add(Expression expression) {
+    while (!stack_.empty()) {
+        Pending& top = stack_.back();
+        top.parts.push_back(std::move(expression));
+        if (--top.partsToCome > 0) {
+            return;
+        }
+        std::vector<Expression> parts = std::move(top.parts);
+        stack_.pop_back();
+        Expression head = std::move(parts.front());
+        parts.erase(parts.begin());
+        expression = Expression::Normal(std::move(head), std::move(parts));
+    }
+    result_ = std::move(expression);
+    complete_ = true;
+}
+
+Expression ExpressionBuilder::Take() {
+    complete_ = false;
+    stack_.clear();
+    return std::exchange(result_, Expression());
+}
+
+}  // namespace minikernel

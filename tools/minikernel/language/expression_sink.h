@@ -1,0 +1,81 @@
+// An expression as a stream of tokens, in the order the link carries them:
+// a function gives its argument count, then its head, then its arguments.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "language/expression.h"
+
+namespace minikernel {
+
+class ExpressionSink {
+  public:
+    virtual ~ExpressionSink() = default;
+    virtual void Function(std::size_t argumentCount) = 0;
+    virtual void Symbol(std::string_view name) = 0;
+    virtual void String(std::string_view text) = 0;
+    virtual void Integer(int64_t value) = 0;
+    virtual void Real(double value) = 0;
+};
+
+// Sends expression to sink token by token.
+void EmitExpression(const Expression& expression, ExpressionSink& sink);
+
+// Hands every token to two sinks: what is printed and what is traced.
+class TeeSink final : public ExpressionSink {
+  public:
+    TeeSink(ExpressionSink& first, ExpressionSink& second) : first_(first), second_(second) {}
+    void Function(std::size_t count) override {
+        first_.Function(count);
+        second_.Function(count);
+    }
+    void Symbol(std::string_view name) override {
+        first_.Symbol(name);
+        second_.Symbol(name);
+    }
+    void String(std::string_view text) override {
+        first_.String(text);
+        second_.String(text);
+    }
+    void Integer(int64_t value) override {
+        first_.Integer(value);
+        second_.Integer(value);
+    }
+    void Real(double value) override {
+        first_.Real(value);
+        second_.Real(value);
+    }
+
+  private:
+    ExpressionSink& first_;
+    ExpressionSink& second_;
+};
+
+// Builds the expression that the tokens describe.
+class ExpressionBuilder final : public ExpressionSink {
+  public:
+    void Function(std::size_t count) override;
+    void Symbol(std::string_view name) override;
+    void String(std::string_view text) override;
+    void Integer(int64_t value) override;
+    void Real(double value) override;
+
+    bool Complete() const { return complete_; }
+    // The expression; the builder is empty again afterwards.
+    Expression Take();
+
+  private:
+    struct Pending {
+        std::size_t partsToCome;  // head and arguments
+        std::vector<Expression> parts;
+    };
+    void Add(Expression expression);
+
+    std::vector<Pending> stack_;
+    Expression result_;
+    bool complete_ = false;
+};
+
+}  // namespace minikernel

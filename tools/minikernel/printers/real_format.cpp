@@ -1,0 +1,329 @@
+#include "printers/real_format.h"
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+namespace minikernel {
+namespace {
+
+// Below 2^53 every integer is a double and neighbours are at most 1 apart, so an
+// integral value's shortest digits are its own, less trailing zeros.
+constexpr double twoTo53 = 9007199254740992.0;
+// Below 2^50 the doubles that read back as one value span less than a quarter,
+// so m / 10^k is the only k-decimal number that reads back as it.
+constexpr double twoTo50 = 1125899906842624.0;
+// The most decimals the fast path tries; values with more go to std::to_chars.
+constexpr std::size_t mostDecimals = 9;
+constexpr double powersOfTen[mostDecimals + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+// Length of the scientific form of a number of that many significant digits
+// whose exponent has two digits (d.ddde+XX).
+constexpr std::size_t ScientificSize(std::size_t significant) {
+    return significant + (significant > 1 ? 1 : 0) + 4;
+}
+
+constexpr std::uint64_t wholePowersOfTen[] = {1,
+                                              10,
+                                              100,
+                                              1000,
+                                              10000,
+                                              100000,
+                                              1000000,
+                                              10000000,
+                                              100000000,
+                                              1000000000,
+                                              10000000000,
+                                              100000000000,
+                                              1000000000000,
+                                              10000000000000,
+                                              100000000000000,
+                                              1000000000000000,
+                                              10000000000000000,
+                                              100000000000000000,
+                                              1000000000000000000,
+                                              10000000000000000000u};
+
+// Digits of n.
+std::size_t DigitCount(std::uint64_t n) {
+    // bit_width * log10(2), then one correction.
+    const auto estimate = static_cast<std::size_t>((std::bit_width(n | 1) * 1233) >> 12);
+    return estimate + ((n | 1) >= wholePowersOfTen[estimate] ? 1 : 0);
+}
+
+constexpr char digitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The last `count` digits of n, zero-padded, ending just before end; returns the
+// digits left over.
+std::uint64_t WriteDigitsBackward(std::uint64_t n, char* end, std::size_t count) {
+    for (; count >= 2; count -= 2) {
+        const std::uint64_t rest = n / 100;
+        end -= 2;
+        std::memcpy(end, digitPairs + 2 * (n - rest * 100), 2);
+        n = rest;
+    }
+    if (count == 1) {
+        const std::uint64_t rest = n / 10;
+        *--end = static_cast<char>('0' + (n - rest * 10));
+        n = rest;
+    }
+    return n;
+}
+
+// n, below 2^54, with its sign; returns the length.
+std::size_t WriteWhole(std::uint64_t n, bool negative, char* text) {
+    const std::size_t digits = DigitCount(n);
+    if (negative) {
+        *text++ = '-';
+    }
+    WriteDigitsBackward(n, text + digits, digits);
+    return digits + (negative ? 1 : 0);
+}
+
+// magnitude integral and below 2^53; 0 when to_chars would pick the scientific form.
+std::size_t ShortestIntegral(std::uint64_t whole, bool negative, char* text) {
+    // Scientific form is shorter only with more than four trailing zeros (1e+05, 1.2e+07).
+    if (whole % 10000 == 0 && whole != 0) {
+        const std::size_t digits = DigitCount(whole);
+        std::size_t significant = digits;
+        for (std::uint64_t rest = whole; rest % 10 == 0; rest /= 10) {
+            --significant;
+        }
+        // The integer has at most 16 digits, so its exponent has two.
+        if (ScientificSize(significant) < digits) {
+            return 0;
+        }
+    }
+    return WriteWhole(whole, negative, text);
+}
+
+// Whether magnitude is m / 10^k for some k up to `most`, with m below 2^50; m and
+// k the smallest such.
+bool AsDecimal(double magnitude, std::size_t most, std::uint64_t& m, std::size_t& decimals) {
+    // A number of k decimals also has K >= k decimals (m 10^(K-k) / 10^K): one test at
+    // the most decimals that keep m below 2^50 finds every k up to there.
+    decimals = most;
+    double scaled = magnitude * powersOfTen[decimals];
+    while (scaled >= twoTo50) {
+        if (--decimals == 0) {
+            return false;
+        }
+        scaled = magnitude * powersOfTen[decimals];
+    }
+    m = static_cast<std::uint64_t>(scaled + 0.5);
+    // m and 10^k are exact, and division rounds correctly: m / 10^k reads back as magnitude.
+    if (static_cast<double>(m) / powersOfTen[decimals] != magnitude) {
+        return false;
+    }
+    // Trailing zeros off, in halving steps; magnitude is not integral, so a decimal stays.
+    for (const std::size_t step : {8, 4, 2, 1}) {
+        if (decimals > step && m % wholePowersOfTen[step] == 0) {
+            m /= wholePowersOfTen[step];
+            decimals -= step;
+        }
+    }
+    return true;
+}
+
+// The digits up to 10^k d are written for `decimals` of them after the point: in fixed
+// notation, or 0 when to_chars would write the scientific form, which is shorter.
+std::size_t WriteFixed(std::uint64_t digits, std::size_t decimals, bool negative, char* text) {
+    const std::size_t significant = DigitCount(digits);
+    std::size_t wholeDigits = significant - decimals;
+    if (significant <= decimals) {
+        // 0.000ddd: the exponent is -k at most, so two digits.
+        if (ScientificSize(significant) < 2 + decimals) {
+            return 0;
+        }
+        wholeDigits = 1;
+    }
+    if (negative) {
+        *text++ = '-';
+    }
+    const std::size_t size = wholeDigits + 1 + decimals;
+    const std::uint64_t whole = WriteDigitsBackward(digits, text + size, decimals);
+    text[wholeDigits] = '.';
+    WriteDigitsBackward(whole, text + wholeDigits, wholeDigits);
+    return size + (negative ? 1 : 0);
+}
+
+// A non-integral magnitude below 2^53 that is m / 10^k for some k up to mostDecimals,
+// written in fixed notation; 0 when there is no such m or to_chars would write it otherwise.
+std::size_t ShortestDecimal(double magnitude, bool negative, char* text) {
+    std::uint64_t m = 0;
+    std::size_t decimals = 0;
+    // Most such numbers in data have a few decimals: the cheaper test first.
+    if (!AsDecimal(magnitude, mostDecimals, m, decimals)) {
+        return 0;
+    }
+    return WriteFixed(m, decimals, negative, text);
+}
+
+__extension__ using Wide = unsigned __int128;
+
+constexpr auto powersOfFive = [] {
+    std::array<std::uint64_t, 28> powers{};
+    powers[0] = 1;
+    for (std::size_t i = 1; i < powers.size(); ++i) {
+        powers[i] = powers[i - 1] * 5;
+    }
+    return powers;
+}();
+
+// The shortest digits of a non-integral magnitude from 1e-10 to 2^49, found in exact
+// integer arithmetic: the decimals strictly inside the interval of numbers that read
+// back as magnitude, the fewest digits, the one nearest to it. Wherever to_chars could
+// decide otherwise (an interval end that is itself such a decimal, two nearest ones,
+// the narrower interval below a power of two) it is left to to_chars: 0.
+std::size_t ShortestExact(double magnitude, bool negative, char* text) {
+    const auto representation = std::bit_cast<std::uint64_t>(magnitude);
+    // magnitude = mantissa 2^exponent, mantissa of 53 bits (magnitude is normal).
+    const std::uint64_t mantissa = (representation & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int exponent = static_cast<int>(representation >> 52) - 1075;
+    if (mantissa == (std::uint64_t{1} << 52)) {
+        return 0;
+    }
+    // N = magnitude 10^k lies in [10^17, 2 10^18): room for every digit that can matter.
+    // floor(log10 of 2^(exponent + 52)), give or take one: N keeps its room.
+    const int leading = ((exponent + 52) * 1233) >> 12;
+    const int k = 17 - leading;
+    if (k < 1 || k > 27) {
+        return 0;
+    }
+    const Wide fivePower = powersOfFive[k];
+    // N = mantissa 5^k 2^(exponent + k) = scaled / 2^bits.
+    const int bits = -(exponent + k);
+    if (bits < 1 || bits > 120) {
+        return 0;
+    }
+    const Wide scaled = static_cast<Wide>(mantissa) * fivePower;
+    // The interval, in units of 2^-(bits + 1): 2 scaled -+ 5^k, half a unit in the last place.
+    const Wide low = 2 * scaled - fivePower;
+    const Wide high = 2 * scaled + fivePower;
+    const auto lowWhole = static_cast<std::uint64_t>(low >> (bits + 1));
+    const bool lowIsWhole = (low & ((Wide{1} << (bits + 1)) - 1)) == 0;
+    const auto highWhole = static_cast<std::uint64_t>(high >> (bits + 1));
+    const bool highIsWhole = (high & ((Wide{1} << (bits + 1)) - 1)) == 0;
+    // The whole numbers strictly inside.
+    const std::uint64_t first = lowWhole + 1;
+    const std::uint64_t last = highIsWhole ? highWhole - 1 : highWhole;
+    if (last < first) {
+        return 0;
+    }
+    // The most trailing zeros a number inside can have: a multiple of 10^j inside for
+    // every j up to there, for none beyond.
+    std::size_t zeros = 0;
+    for (std::size_t step = 16; step > 0; step /= 2) {
+        const std::size_t tried = zeros + step;
+        if (tried <= 19 && last / wholePowersOfTen[tried] * wholePowersOfTen[tried] >= first) {
+            zeros = tried;
+        }
+    }
+    const std::uint64_t spacing = wholePowersOfTen[zeros];
+    if ((lowIsWhole && lowWhole % spacing == 0) || (highIsWhole && highWhole % spacing == 0)) {
+        return 0;
+    }
+    // The multiple of the spacing nearest to N.
+    const auto whole = static_cast<std::uint64_t>(scaled >> bits);
+    const Wide rest = ((static_cast<Wide>(whole % spacing)) << bits) + (scaled & ((Wide{1} << bits) - 1));
+    const Wide half = static_cast<Wide>(spacing) << bits;
+    if (2 * rest == half) {
+        return 0;
+    }
+    const std::uint64_t nearest = whole - whole % spacing + (2 * rest > half ? spacing : 0);
+    if (nearest < first || nearest > last || static_cast<std::size_t>(k) <= zeros) {
+        return 0;
+    }
+    return WriteFixed(nearest / spacing, static_cast<std::size_t>(k) - zeros, negative, text);
+}
+
+// The fast forms, or to_chars for the rest.
+std::size_t Shortest(double value, double magnitude, bool negative, char* text) {
+    if (magnitude < twoTo53) {
+        const auto whole = static_cast<std::uint64_t>(magnitude);
+        std::size_t size = 0;
+        if (static_cast<double>(whole) == magnitude) {
+            size = ShortestIntegral(whole, negative, text);
+        } else if (!(size = ShortestDecimal(magnitude, negative, text)) && magnitude >= 1e-10) {
+            size = ShortestExact(magnitude, negative, text);
+        }
+        if (size > 0) {
+            return size;
+        }
+    }
+    const auto result = std::to_chars(text, text + realTextSize, value);
+    return static_cast<std::size_t>(result.ptr - text);
+}
+
+}  // namespace
+
+std::size_t FormatRealShortest(double value, char* text) {
+    return Shortest(value, std::fabs(value), std::signbit(value), text);
+}
+
+std::size_t FormatRealNumber(double value, char* text) {
+    if (!std::isfinite(value)) {
+        return 0;
+    }
+    const double magnitude = std::fabs(value);
+    const bool negative = std::signbit(value);
+    if (magnitude <= twoTo53) {
+        const auto whole = static_cast<std::uint64_t>(magnitude);
+        if (static_cast<double>(whole) == magnitude) {
+            return WriteWhole(whole, negative, text);
+        }
+    }
+    return Shortest(value, magnitude, negative, text);
+}
+
+std::size_t FormatRealInputForm(double value, char* text) {
+    if (std::isnan(value)) {
+        std::memcpy(text, "Indeterminate", 13);
+        return 13;
+    }
+    if (std::isinf(value)) {
+        const char* form = value > 0 ? "Infinity" : "-Infinity";
+        const std::size_t size = std::strlen(form);
+        std::memcpy(text, form, size);
+        return size;
+    }
+    char digits[realTextSize];
+    const std::size_t size = FormatRealShortest(value, digits);
+    const char* exponent = static_cast<const char*>(std::memchr(digits, 'e', size));
+    const std::size_t mantissaSize = exponent != nullptr ? static_cast<std::size_t>(exponent - digits) : size;
+
+    std::size_t at = 0;
+    std::memcpy(text, digits, mantissaSize);
+    at += mantissaSize;
+    if (std::memchr(digits, '.', mantissaSize) == nullptr) {
+        text[at++] = '.';
+    }
+    if (exponent != nullptr) {
+        text[at++] = '*';
+        text[at++] = '^';
+        const char* p = exponent + 1;
+        const char* end = digits + size;
+        if (*p == '-') {
+            text[at++] = '-';
+        }
+        if (*p == '-' || *p == '+') {
+            ++p;
+        }
+        while (p + 1 < end && *p == '0') {
+            ++p;
+        }
+        while (p < end) {
+            text[at++] = *p++;
+        }
+    }
+    return at;
+}
+
+}  // namespace minikernel

@@ -1,0 +1,107 @@
+#include "session/options.h"
+
+#include <string_view>
+
+#include "language/reader.h"
+#include "mathlink.h"
+#include "session/link_writer.h"
+
+namespace minikernel {
+
+const char* const usageText =
+    "usage: minikernel [OPTIONS] -- PROGRAM [ARG...]\n"
+    "Installs PROGRAM over a launched link, evaluates expressions and prints their results.\n"
+    "  -e EXPR          evaluate EXPR (standard input, line by line, when no -e is given)\n"
+    "  -p PACKET        send PACKET to the program as it stands and print the answer\n"
+    "  -m MESSAGE       send terminate, interrupt or abort right after the next packet\n"
+    "  --format FORMAT  input (default), json, csv or none\n"
+    "  --trace          show every packet and message exchanged on standard error\n"
+    "  -h, --help       show this text\n";
+
+namespace {
+
+std::optional<int> ParseMessage(std::string_view name) {
+    if (name == "terminate") return MLTerminateMessage;
+    if (name == "interrupt") return MLInterruptMessage;
+    if (name == "abort") return MLAbortMessage;
+    return std::nullopt;
+}
+
+}  // namespace
+
+ParsedOptions ParseOptions(int argc, char** argv, const CodePage& codePage) {
+    ParsedOptions parsed;
+    Options options;
+    int at = 1;
+    auto valueOf = [&](std::string_view option) -> const char* {
+        if (at + 1 >= argc) {
+            parsed.error = std::string(option) + " needs a value";
+            return nullptr;
+        }
+        return argv[++at];
+    };
+    for (; at < argc; ++at) {
+        const std::string_view word = argv[at];
+        if (word == "--") {
+            ++at;
+            break;
+        }
+        if (word == "-h" || word == "--help") {
+            parsed.help = true;
+            return parsed;
+        }
+        if (word == "--trace") {
+            options.trace = true;
+        } else if (word == "-e") {
+            const char* value = valueOf(word);
+            if (value == nullptr) return parsed;
+            options.actions.push_back({Action::Kind::Evaluate, value, std::nullopt, 0});
+        } else if (word == "-p") {
+            const char* value = valueOf(word);
+            if (value == nullptr) return parsed;
+            ReadResult read = ReadExpression(value, codePage);
+            if (!read.expression) {
+                parsed.error = "-p " + std::string(value) + ": " + (read.error.empty() ? "no packet" : read.error);
+                return parsed;
+            }
+            const std::string problem = UnsendablePart(*read.expression);
+            if (!problem.empty()) {
+                parsed.error = "-p " + std::string(value) + ": " + problem;
+                return parsed;
+            }
+            options.actions.push_back({Action::Kind::SendPacket, value, std::move(read.expression), 0});
+        } else if (word == "-m") {
+            const char* value = valueOf(word);
+            if (value == nullptr) return parsed;
+            const std::optional<int> message = ParseMessage(value);
+            if (!message) {
+                parsed.error = "-m " + std::string(value) + ": the message is terminate, interrupt or abort";
+                return parsed;
+            }
+            options.actions.push_back({Action::Kind::SendMessage, value, std::nullopt, *message});
+        } else if (word == "--format") {
+            const char* value = valueOf(word);
+            if (value == nullptr) return parsed;
+            const std::optional<Format> format = ParseFormat(value);
+            if (!format) {
+                parsed.error = "--format " + std::string(value) + ": the format is input, json, csv or none";
+                return parsed;
+            }
+            options.format = *format;
+        } else {
+            parsed.error = "unknown option " + std::string(word);
+            return parsed;
+        }
+    }
+    for (; at < argc; ++at) {
+        options.command.emplace_back(argv[at]);
+    }
+    if (options.command.empty()) {
+        parsed.error = "no PROGRAM given after --";
+        return parsed;
+    }
+    parsed.options = std::move(options);
+    return parsed;
+}
+
+}  // namespace minikernel

@@ -1,0 +1,38 @@
+// The minikernel's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "language/expression.h"
+#include "printers/result_format.h"
+
+namespace minikernel {
+
+struct Action {
+    enum class Kind { Evaluate, SendPacket, SendMessage };
+    Kind kind;
+    std::string text;                  // the expression or packet as given
+    std::optional<Expression> packet;  // read at once, for SendPacket
+    int message = 0;                   // for SendMessage
+};
+
+struct Options {
+    std::vector<Action> actions;
+    Format format = Format::Input;
+    bool trace = false;
+    std::vector<std::string> command;  // PROGRAM [ARG...]
+};
+
+struct ParsedOptions {
+    std::optional<Options> options;
+    std::string error;  // a usage error, when options is empty
+    bool help = false;
+};
+
+ParsedOptions ParseOptions(int argc, char** argv, const CodePage& codePage);
+
+extern const char* const usageText;
+
+}  // namespace minikernel
