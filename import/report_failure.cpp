@@ -7,19 +7,22 @@
 
 #include "link_state.h"
 #include "mathlink.h"
+#include "message_texts.h"
 #include "veldrin_error.h"
+
+// Every tag must name a message the kernel learnt at install time.
+#define VELDRIN_CHECK_TAG(name, code, tag) static_assert(IsMessageTag(#tag));
+VELDRIN_FAILURES(VELDRIN_CHECK_TAG)
+#undef VELDRIN_CHECK_TAG
+static_assert(IsMessageTag(unknownFailureTag));
 
 const char* MessageTagOf(int code) {
     switch (code) {
-        case FileDoesNotExist: return "fileDNE";
-        case UnableToConnect: return "unableToConnect";
-        case UnrecognizedFileType: return "unrecognizedFileType";
-        case UnableToParsePath: return "unableToParsePath";
-        case UnableToOpenSASDS: return "unableToOpenSASDS";
-        case UnableToImportSASDS: return "unableToImportSASDS";
-        case UnableToOpenFile: return "unableToOpenFile";
-        case UnableToAllocMem: return "unableToAllocMem";
-        default: return "unknownError";
+#define VELDRIN_TAG_CASE(name, code, tag) \
+    case name: return #tag;
+        VELDRIN_FAILURES(VELDRIN_TAG_CASE)
+#undef VELDRIN_TAG_CASE
+        default: return unknownFailureTag;
     }
 }
 

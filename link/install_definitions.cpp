@@ -3,10 +3,9 @@
 #include <cstring>
 
 #include "evaluation_strings.h"
+#include "message_texts.h"
 
 namespace {
-
-constexpr int evaluationStringCount = 10;
 
 // The first piece of text number index, or nullptr when the list ends before it.
 const char* const* FindEvaluationString(int index) {
@@ -58,7 +57,7 @@ int InstallDefinitions(MLINK link) {
     if (MLError(link) != MLEOK) {
         return 0;
     }
-    for (int index = 0; index < evaluationStringCount; ++index) {
+    for (int index = 0; index < EvaluationStringCount; ++index) {
         if (!SendEvaluationString(link, index)) {
             return 0;
         }
