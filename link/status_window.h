@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+// The real SDK needs windows.h before winuser.h.
+#include "windows.h"
 #include "winuser.h"
 
 // Registers the class "mprepIcon" and creates and minimises the window; records its handle

@@ -12,10 +12,6 @@ namespace {
 
 constexpr const char16_t* kSource = u"ADODB.Connection";
 
-std::u16string_view TextOf(BSTR text) {
-    return {text != nullptr ? text : u"", SysStringLen(text)};
-}
-
 }  // namespace
 
 HRESULT ConnectionObject::QueryInterface(REFIID riid, void** ppv) {

@@ -14,10 +14,10 @@ void FailClosed(const char16_t* member) {
 HRESULT LeaveError(HRESULT hr, std::u16string_view description, REFIID iid, const char16_t* source) noexcept {
     ICreateErrorInfo* create = nullptr;
     if (FAILED(CreateErrorInfo(&create))) return hr;
-    BSTR text = SysAllocStringLen(description.data(), static_cast<UINT>(description.size()));
+    BSTR text = SysAllocStringLen(AsOleText(description.data()), static_cast<UINT>(description.size()));
     create->SetGUID(iid);
-    create->SetSource(const_cast<LPOLESTR>(source));
-    create->SetDescription(text != nullptr ? text : const_cast<LPOLESTR>(u"out of memory"));
+    create->SetSource(const_cast<LPOLESTR>(AsOleText(source)));
+    create->SetDescription(text != nullptr ? text : const_cast<LPOLESTR>(AsOleText(u"out of memory")));
     SysFreeString(text);
     IErrorInfo* info = nullptr;
     if (SUCCEEDED(create->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&info)))) {
@@ -39,7 +39,7 @@ HRESULT LeaveUtf8Error(HRESULT hr, std::string_view description, REFIID iid, con
 HRESULT LeaveComError(const _com_error& error, REFIID iid, const char16_t* source) noexcept {
     try {
         const _bstr_t description = error.Description();
-        return LeaveError(error.Error(), {static_cast<const OLECHAR*>(description), description.length()}, iid, source);
+        return LeaveError(error.Error(), {AsUtf16(description), description.length()}, iid, source);
     } catch (...) {
         return LeaveError(error.Error(), u"", iid, source);
     }

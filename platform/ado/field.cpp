@@ -32,7 +32,7 @@ HRESULT FieldObject::get_Name(BSTR* pbstr) {
     return Guarded(__uuidof(ADODB::Field), kSource, [&] {
         RequireOut(pbstr, u"Field.Name");
         const ColumnInfo& column = Column(u"Field.Name");
-        *pbstr = SysAllocStringLen(column.name.data(), static_cast<UINT>(column.name.size()));
+        *pbstr = SysAllocStringLen(AsOleText(column.name.data()), static_cast<UINT>(column.name.size()));
         if (*pbstr == nullptr) throw AdoError{E_OUTOFMEMORY, u"Field.Name: no memory for the name."};
     });
 }

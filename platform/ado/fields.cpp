@@ -58,11 +58,11 @@ HRESULT FieldsObject::get_Count(long* c) {
 }
 
 std::size_t FieldsObject::PositionNamed(BSTR name) const {
-    const std::u16string wanted = AsciiLower({name ? name : u"", SysStringLen(name)});
+    const std::u16string wanted = AsciiLower(TextOf(name));
     for (std::size_t i = 0; i < fields_.size(); ++i)
         if (AsciiLower(cursor_->table().Column(i).name) == wanted) return i;
     Fail(ADODB::adErrItemNotFound,
-         u"Fields.Item: no field is named \"" + std::u16string(name, SysStringLen(name)) + u"\".");
+         u"Fields.Item: no field is named \"" + std::u16string(TextOf(name)) + u"\".");
 }
 
 void FieldsObject::FailNoFieldAt(long long position) const {

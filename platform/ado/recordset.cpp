@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "connection.h"
 #include "errors.h"
@@ -90,7 +91,7 @@ HRESULT RecordsetObject::raw_Open(VARIANT Source, VARIANT ActiveConnection, ADOD
                  u"Recordset.Open: only tables can be opened (adCmdTableDirect or adCmdTable), Options was " +
                      Number(Options) + u".");
         std::shared_ptr<OpenConnection> connection = ConnectionOf(ActiveConnection);
-        const std::u16string_view name(Source.bstrVal != nullptr ? Source.bstrVal : u"", SysStringLen(Source.bstrVal));
+        const std::u16string_view name = TextOf(Source.bstrVal);
         std::unique_ptr<Table> table = connection->session->OpenTable(name);
         if (!table) throw ProviderError(E_FAIL, "the provider opened no table");
 

@@ -23,8 +23,10 @@
 #include <string>
 #include <string_view>
 
-#include "msado15.h"
-#include "oleauto.h"
+// Found on the include path: our ADO builds against the real COM headers on
+// Windows, with the Windows form of msado15.h.
+#include <msado15.h>
+#include <oleauto.h>
 
 namespace ado {
 

@@ -1,6 +1,4 @@
 // Environment, opening and closing links, names and callbacks.
-#include <sys/socket.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -9,6 +7,7 @@
 #include "launch.h"
 #include "link.h"
 #include "link_options.h"
+#include "socket_io.h"
 #include "transport.h"
 
 using namespace ml;
@@ -111,7 +110,7 @@ int MLConnect(MLINK link) {
 void MLClose(MLINK link) {
     if (!link) return;
     if (link->usable() && link->connection == Connection::Connected) link->flush_out();
-    if (link->fd) ::shutdown(link->fd.get(), SHUT_RDWR);
+    if (link->fd) shutdown_socket(link->fd.get());
     remove_local_names(link->socket_path, link->private_dir);
     for (const char* text : link->owned_texts) ml::TextBuffers::release(text);
     ml::TextBuffers::release(link->newest_text);

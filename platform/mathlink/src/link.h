@@ -13,6 +13,7 @@
 #include "environment.h"
 #include "frames.h"
 #include "mathlink_extensions.h"
+#include "socket_io.h"
 #include "text_buffers.h"
 #include "tokens.h"
 #include "unique_fd.h"
@@ -174,12 +175,12 @@ struct MLink {
 
   private:
     enum class Read { Got, WouldBlock, Closed, Failed };
-    bool wait(int wait_fd, short events);
+    bool wait(ml::SocketHandle wait_socket, short events);
     bool send_pending();
     bool send_greeting();
     bool deliver_messages();
     Read read_chunk();
-    Read received(ssize_t n);
+    Read received(const ml::IoResult& result);
     // Drops the bytes already read from the front of rx, when that is worth it.
     void compact_rx();
     // Reads until `done` holds, waiting as needed.

@@ -1,26 +1,23 @@
 // Moving bytes: connecting, greeting, waiting with the yield function, sending, receiving.
-#include <poll.h>
-#include <sys/socket.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "errors.h"
 #include "handshake.h"
 #include "launch.h"
 #include "link.h"
+#include "socket_io.h"
 #include "transport.h"
 
 using namespace ml;
 
 namespace {
 std::string os_error(const std::string& what) {
-    return what + ": " + std::strerror(errno);
+    return what + ": " + socket_error_text();
 }
 
-std::string send_error(const std::string& what) {
-    if (errno == EPIPE || errno == ECONNRESET) return "the peer closed the link (" + what + ")";
+std::string send_error(IoOutcome outcome, const std::string& what) {
+    if (outcome == IoOutcome::PeerGone) return "the peer closed the link (" + what + ")";
     return os_error(what);
 }
 }  // namespace
@@ -31,36 +28,36 @@ bool MLink::fail(long code, std::string message) {
         error_message = std::move(message);
     }
     if (error_is_fatal(code)) {
-        if (fd) ::shutdown(fd.get(), SHUT_RDWR);
+        if (fd) shutdown_socket(fd.get());
         connection = Connection::Dead;
     }
     return false;
 }
 
-bool MLink::wait(int wait_fd, short events) {
+bool MLink::wait(SocketHandle wait_socket, short events) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto last_yield = start;
     while (true) {
-        pollfd fds[2] = {{wait_fd, events, 0}, {-1, POLLIN, 0}};
-        nfds_t count = 1;
+        SocketWait waits[2] = {{wait_socket, events, 0}, {kNoSocket, kReadable, 0}};
+        int count = 1;
         // While waiting for anything else, keep taking in what the peer sends, within a bound.
         bool watch_incoming = connection == Connection::Connected && !peer_closed &&
-                              !(wait_fd == fd.get() && (events & POLLIN)) && rx.size() - rd < kReadAheadLimit;
+                              !(wait_socket == fd.get() && (events & kReadable)) && rx.size() - rd < kReadAheadLimit;
         if (watch_incoming) {
-            if (wait_fd == fd.get())
-                fds[0].events |= POLLIN;
+            if (wait_socket == fd.get())
+                waits[0].wanted |= kReadable;
             else
-                fds[count++].fd = fd.get();
+                waits[count++].socket = fd.get();
         }
-        int n = ::poll(fds, count, kWaitSliceMs);
-        if (n < 0 && errno != EINTR) return fail(MLEDEAD, os_error("waiting on the link"));
+        int n = wait_sockets(waits, count, kWaitSliceMs);
+        if (n < 0) return fail(MLEDEAD, os_error("waiting on the link"));
         if (n > 0) {
-            short incoming = watch_incoming ? (count == 2 ? fds[1].revents : fds[0].revents) : 0;
-            if (incoming & (POLLIN | POLLHUP | POLLERR)) {
+            short incoming = watch_incoming ? (count == 2 ? waits[1].woken : waits[0].woken) : 0;
+            if (incoming & (kReadable | kHungUp | kBroken)) {
                 if (read_chunk() == Read::Failed || !deliver_messages()) return false;
             }
-            if (fds[0].revents & (events | POLLHUP | POLLERR | POLLNVAL)) return true;
+            if (waits[0].woken & (events | kHungUp | kBroken)) return true;
         }
         if (launched && connection == Connection::Listening) {
             std::string status;
@@ -82,13 +79,13 @@ bool MLink::send_greeting() {
     auto hello = make_hello();
     std::size_t done = 0;
     while (done < hello.size()) {
-        ssize_t n = ::send(fd.get(), hello.data() + done, hello.size() - done, MSG_NOSIGNAL);
-        if (n > 0)
-            done += static_cast<std::size_t>(n);
-        else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            if (!wait(fd.get(), POLLOUT)) return false;
+        const IoResult r = send_some(fd.get(), hello.data() + done, hello.size() - done);
+        if (r.outcome == IoOutcome::Moved)
+            done += r.bytes;
+        else if (r.outcome == IoOutcome::WouldBlock) {
+            if (!wait(fd.get(), kWritable)) return false;
         } else {
-            return fail(MLEDEAD, send_error("sending the link greeting"));
+            return fail(MLEDEAD, send_error(r.outcome, "sending the link greeting"));
         }
     }
     return true;
@@ -103,18 +100,18 @@ bool MLink::ensure_connected() {
         case Connection::Listening:
             while (true) {
                 TransportError te;
-                int peer = accept_peer(listen_fd.get(), te);
-                if (peer >= 0) {
+                SocketHandle peer = accept_peer(listen_fd.get(), te);
+                if (peer != kNoSocket) {
                     fd.reset(peer);
                     listen_fd.reset();
                     break;
                 }
                 if (te.code) return fail(te.code, te.text);
-                if (!wait(listen_fd.get(), POLLIN)) return false;
+                if (!wait(listen_fd.get(), kReadable)) return false;
             }
             break;
         case Connection::Connecting: {
-            if (!wait(fd.get(), POLLOUT)) return false;
+            if (!wait(fd.get(), kWritable)) return false;
             TransportError te;
             if (!finish_connect(fd.get(), name, te)) return fail(te.code, te.text);
             break;
@@ -142,30 +139,26 @@ MLink::Read MLink::read_chunk() {
         compact_rx();
         const std::size_t start = rx.size();
         rx.resize(start + std::min(wanted, kReceiveLimit));
-        const ssize_t n = ::recv(fd.get(), rx.data() + start, rx.size() - start, 0);
-        rx.resize(start + (n > 0 ? static_cast<std::size_t>(n) : 0));
+        const IoResult r = receive_some(fd.get(), rx.data() + start, rx.size() - start);
+        rx.resize(start + r.bytes);
         peeked_rd = static_cast<std::size_t>(-1);  // rx may have moved
-        if (n > 0) parser.took_data(static_cast<std::size_t>(n));
-        return received(n);
+        if (r.outcome == IoOutcome::Moved) parser.took_data(r.bytes);
+        return received(r);
     }
-    const ssize_t n = ::recv(fd.get(), framing, std::min(parser.framing_to_come(), sizeof framing), 0);
-    if (n > 0 && !parser.feed({framing, static_cast<std::size_t>(n)}, rx, messages)) {
+    const IoResult r = receive_some(fd.get(), framing, std::min(parser.framing_to_come(), sizeof framing));
+    if (r.outcome == IoOutcome::Moved && !parser.feed({framing, r.bytes}, rx, messages)) {
         fail(parser.refused_greeting() ? MLEHANDSHAKE : MLEGBAD, parser.error());
         return Read::Failed;
     }
-    return received(n);
+    return received(r);
 }
 
-MLink::Read MLink::received(ssize_t n) {
-    if (n > 0) return Read::Got;
-    if (n == 0) {
-        peer_closed = true;
-        return Read::Closed;
-    }
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return Read::WouldBlock;
-    if (errno == ECONNRESET) {
-        peer_closed = true;
-        return Read::Closed;
+MLink::Read MLink::received(const IoResult& result) {
+    switch (result.outcome) {
+        case IoOutcome::Moved: return Read::Got;
+        case IoOutcome::WouldBlock: return Read::WouldBlock;
+        case IoOutcome::PeerGone: peer_closed = true; return Read::Closed;
+        case IoOutcome::Failed: break;
     }
     fail(MLEDEAD, os_error("reading from the link"));
     return Read::Failed;
@@ -193,7 +186,7 @@ bool MLink::receive_until(Done done) {
         switch (read_chunk()) {
             case Read::Got: deliver_messages(); break;
             case Read::WouldBlock:
-                if (!wait(fd.get(), POLLIN)) return false;
+                if (!wait(fd.get(), kReadable)) return false;
                 break;
             case Read::Closed:
                 return fail(MLEDEAD,
@@ -230,13 +223,13 @@ bool MLink::fill() {
 
 bool MLink::send_pending() {
     while (sent < frame_end) {
-        ssize_t n = ::send(fd.get(), out + sent, frame_end - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<std::size_t>(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-            if (!wait(fd.get(), POLLOUT)) return false;
+        const IoResult r = send_some(fd.get(), out + sent, frame_end - sent);
+        if (r.outcome == IoOutcome::Moved) {
+            sent += r.bytes;
+        } else if (r.outcome == IoOutcome::WouldBlock) {
+            if (!wait(fd.get(), kWritable)) return false;
         } else {
-            return fail(MLEDEAD, send_error("sending on the link"));
+            return fail(MLEDEAD, send_error(r.outcome, "sending on the link"));
         }
     }
     buffer_base += frame_end - kFrameHeaderSize;
@@ -266,17 +259,17 @@ bool MLink::send_message(int code, int argument) {
     std::memcpy(frame + kFrameHeaderSize + 4, &argument, 4);
     std::size_t done = 0;
     while (done < sizeof frame) {
-        ssize_t n = ::send(fd.get(), frame + done, sizeof frame - done, MSG_NOSIGNAL);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            if (!wait(fd.get(), POLLOUT)) {
+        const IoResult r = send_some(fd.get(), frame + done, sizeof frame - done);
+        if (r.outcome == IoOutcome::Moved) {
+            done += r.bytes;
+        } else if (r.outcome == IoOutcome::WouldBlock) {
+            if (!wait(fd.get(), kWritable)) {
                 // Part of a frame is on the wire: the stream cannot go on.
                 if (done) fail(MLEDEAD, "a message was cut off while being sent");
                 return false;
             }
         } else {
-            return fail(MLEDEAD, send_error("sending a message on the link"));
+            return fail(MLEDEAD, send_error(r.outcome, "sending a message on the link"));
         }
     }
     return true;

@@ -1,4 +1,5 @@
 // Sockets for a link: local (Unix domain) sockets and TCP, all non-blocking.
+// Windows has TCP only (posix/ and windows/ hold the two forms).
 #pragma once
 
 #include <string>
@@ -31,12 +32,15 @@ bool listen_tcp(const std::string& name, Listener& out, TransportError& error);
 bool connect_local(const std::string& path, UniqueFd& out, TransportError& error);
 bool connect_tcp(const std::string& name, UniqueFd& out, TransportError& error);
 // After a connect became writable: true when it is now connected.
-bool finish_connect(int fd, const std::string& name, TransportError& error);
+bool finish_connect(SocketHandle socket, const std::string& name, TransportError& error);
 
-// Accepts one waiting peer; -1 when none is waiting yet (error.code stays 0) or on error.
-int accept_peer(int listen_fd, TransportError& error);
+// Accepts one waiting peer; kNoSocket when none is waiting yet (error.code stays 0) or on error.
+SocketHandle accept_peer(SocketHandle listen_socket, TransportError& error);
 
 // Removes the socket file and the private directory of a listener.
 void remove_local_names(const std::string& socket_path, const std::string& private_dir);
+
+// "port" or "port@host" into its parts; the host defaults to loopback.
+bool split_tcp_name(const std::string& name, std::string& port, std::string& host, TransportError& error);
 
 }  // namespace ml

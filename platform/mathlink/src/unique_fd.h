@@ -1,31 +1,31 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <utility>
+
+#include "socket_handle.h"
 
 namespace ml {
 
-// Owns one file descriptor.
+// Owns one socket.
 class UniqueFd {
   public:
     UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    explicit UniqueFd(SocketHandle fd) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, kNoSocket)) {}
     UniqueFd& operator=(UniqueFd&& other) noexcept {
-        if (this != &other) reset(std::exchange(other.fd_, -1));
+        if (this != &other) reset(std::exchange(other.fd_, kNoSocket));
         return *this;
     }
     ~UniqueFd() { reset(); }
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
+    SocketHandle get() const { return fd_; }
+    explicit operator bool() const { return fd_ != kNoSocket; }
+    void reset(SocketHandle fd = kNoSocket) {
+        if (fd_ != kNoSocket) close_socket(fd_);
         fd_ = fd;
     }
 
   private:
-    int fd_ = -1;
+    SocketHandle fd_ = kNoSocket;
 };
 
 }  // namespace ml

@@ -1,6 +1,5 @@
-#include <filesystem>
-
 #include "ado_provider.h"
+#include "host_files.h"
 #include "locations.h"
 #include "sas_provider.h"
 #include "table.h"
@@ -14,7 +13,7 @@ class LocalSession final : public ado::Session {
 
     std::unique_ptr<ado::Table> OpenTable(std::u16string_view name) override {
         const std::string hostPath = provider::TableFileOf(dataSource_, provider::Narrow(name));
-        return std::make_unique<provider::DataSetTable>(hostPath, std::filesystem::path(hostPath).filename().string());
+        return std::make_unique<provider::DataSetTable>(hostPath, provider::HostFileName(hostPath));
     }
 
   private:

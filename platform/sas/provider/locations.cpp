@@ -1,9 +1,7 @@
 #include "locations.h"
 
-#include <filesystem>
-
 #include "ado_provider.h"
-#include "win32_host.h"
+#include "host_files.h"
 #include "winerror.h"
 #include "winnls.h"
 
@@ -60,8 +58,8 @@ std::string Narrow(std::u16string_view text) {
 
 std::string DirectoryOf(std::string_view dataSource) {
     const std::string windowsPath = WindowsDirectory(dataSource);
-    const auto host = win32::HostPathOf(windowsPath);
-    if (!host || !std::filesystem::is_directory(*host)) {
+    const auto host = HostPathOf(windowsPath);
+    if (!host || !IsHostDirectory(*host)) {
         throw ado::ProviderError(E_FAIL,
                                  "SAS data sets: the Data Source directory " + Quoted(windowsPath) + " does not exist");
     }
@@ -78,8 +76,8 @@ std::string TableFileOf(std::string_view dataSource, std::string_view member) {
     std::string windowsPath = WindowsDirectory(dataSource);
     if (!EndsWithSeparator(windowsPath)) windowsPath += '\\';
     windowsPath += std::string(member) + ".sas7bdat";
-    const auto host = win32::HostPathOf(windowsPath);
-    if (!host || !std::filesystem::is_regular_file(*host)) {
+    const auto host = HostPathOf(windowsPath);
+    if (!host || !IsHostFile(*host)) {
         throw ado::ProviderError(
             E_FAIL, "SAS data sets: no table " + Quoted(member) + " (no file " + Quoted(windowsPath) + ")");
     }

@@ -70,7 +70,7 @@ void DataSetTable::Value(std::size_t column, VARIANT* out) {
     const std::string_view bytes = cursor_.Text(column);
     BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(bytes.size()));
     if (!text) throw ado::ProviderError(E_OUTOFMEMORY, "SAS data sets: no memory for a text value");
-    if (!decoder_.WidenAscii(bytes, text)) {
+    if (!decoder_.WidenAscii(bytes, reinterpret_cast<char16_t*>(text))) {
         SysFreeString(text);
         text = Converted(bytes);
     }

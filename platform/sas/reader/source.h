@@ -1,4 +1,4 @@
-// Where a data set's bytes come from: a file read with pread, or a buffer.
+// Where a data set's bytes come from: a file (posix/, windows/), or a buffer.
 #pragma once
 
 #include <cstdint>

@@ -25,5 +25,7 @@ class CodePage {
 
 // The process's ANSI code page.
 const CodePage& AnsiCodePage();
+// Code page `number` (the first one asked for, for the process's life); 0 is the ANSI code page.
+const CodePage& CodePageNumbered(unsigned number);
 
 }  // namespace minikernel

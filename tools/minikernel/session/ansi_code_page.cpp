@@ -1,5 +1,6 @@
-// The process's ANSI code page, through the code page stand-in.
+// The process's ANSI code page, or one named by number, through the code page stand-in.
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "language/code_page.h"
@@ -26,10 +27,9 @@ void AppendUtf8Of(char32_t c, std::string& utf8) {
     }
 }
 
-class ProcessAnsiCodePage final : public CodePage {
+class NumberedCodePage final : public CodePage {
   public:
-    ProcessAnsiCodePage() {
-        const UINT codePage = GetACP();
+    explicit NumberedCodePage(UINT codePage) : codePage_(codePage) {
         for (unsigned byte = 0; byte < leadBytes_.size(); ++byte) {
             leadBytes_[byte] = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(byte)) != 0;
         }
@@ -43,7 +43,7 @@ class ProcessAnsiCodePage final : public CodePage {
         }
         const int size = static_cast<int>(text.size());
         std::vector<WCHAR> wide(text.size());
-        const int count = MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), size);
+        const int count = MultiByteToWideChar(codePage_, 0, text.data(), size, wide.data(), size);
         for (int i = 0; i < count; ++i) {
             char32_t c = wide[static_cast<std::size_t>(i)];
             if (c >= 0xD800 && c < 0xDC00 && i + 1 < count) {
@@ -58,14 +58,23 @@ class ProcessAnsiCodePage final : public CodePage {
     }
 
   private:
+    UINT codePage_;
     std::array<bool, 256> leadBytes_{};
 };
 
 }  // namespace
 
 const CodePage& AnsiCodePage() {
-    static const ProcessAnsiCodePage codePage;
+    static const NumberedCodePage codePage(GetACP());
     return codePage;
+}
+
+const CodePage& CodePageNumbered(unsigned number) {
+    if (number == 0) {
+        return AnsiCodePage();
+    }
+    static const std::unique_ptr<const NumberedCodePage> chosen = std::make_unique<NumberedCodePage>(number);
+    return *chosen;
 }
 
 }  // namespace minikernel

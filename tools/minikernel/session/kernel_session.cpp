@@ -138,7 +138,7 @@ void KernelSession::Fail(const std::string& what) {
     throw SessionFailure(what + linkError + "; " + program_ + " " + status);
 }
 
-void KernelSession::Install(const std::vector<std::string>& command) {
+void KernelSession::Install(const std::vector<std::string>& command, const std::string& linkProtocol) {
     program_ = command.front();
     std::string commandLine;
     for (const std::string& word : command) {
@@ -152,7 +152,13 @@ void KernelSession::Install(const std::vector<std::string>& command) {
     char mode[] = "-linkmode";
     char launch[] = "launch";
     char name[] = "-linkname";
+    char protocolOption[] = "-linkprotocol";
+    std::string protocol = linkProtocol;
     std::vector<char*> words = {arg0, mode, launch, name, commandLine.data()};
+    if (!protocol.empty()) {
+        words.push_back(protocolOption);
+        words.push_back(protocol.data());
+    }
     int error = MLEOK;
     link_ = MLOpenArgcArgv(environment_, static_cast<int>(words.size()), words.data(), &error);
     if (link_ == nullptr) {

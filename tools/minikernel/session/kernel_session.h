@@ -30,8 +30,9 @@ class KernelSession {
     KernelSession(const KernelSession&) = delete;
     KernelSession& operator=(const KernelSession&) = delete;
 
-    // Starts the program over a launched link and reads its install exchange.
-    void Install(const std::vector<std::string>& command);
+    // Starts the program over a launched link (of the library's default
+    // protocol when linkProtocol is empty) and reads its install exchange.
+    void Install(const std::vector<std::string>& command, const std::string& linkProtocol);
     // Reads, evaluates and prints one input; false when it does not read.
     bool EvaluateInput(std::string_view text);
     // Sends a packet as it stands and prints the answer; a resume packet's

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "language/code_page.h"
@@ -46,7 +47,13 @@ bool EvaluateStandardInput(minikernel::KernelSession& session) {
 int main(int argc, char** argv) {
     // A closed pipe on either side is a failed write, not the end of the process.
     std::signal(SIGPIPE, SIG_IGN);
-    const minikernel::CodePage& codePage = minikernel::AnsiCodePage();
+    const std::optional<unsigned> codePageNumber = minikernel::CodePageOption(argc, argv);
+    if (!codePageNumber) {
+        Complain("--code-page takes a code page number, such as 1252 or 932");
+        std::fputs(minikernel::usageText, stderr);
+        return exitUsage;
+    }
+    const minikernel::CodePage& codePage = minikernel::CodePageNumbered(*codePageNumber);
     const minikernel::ParsedOptions parsed = minikernel::ParseOptions(argc, argv, codePage);
     if (parsed.help) {
         std::fputs(minikernel::usageText, stdout);
@@ -61,7 +68,7 @@ int main(int argc, char** argv) {
 
     try {
         minikernel::KernelSession session(codePage, options.format, options.trace);
-        session.Install(options.command);
+        session.Install(options.command, options.linkProtocol);
         bool allEvaluated = true;
         bool anyInput = false;
         for (const minikernel::Action& action : options.actions) {

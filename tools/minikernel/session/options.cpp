@@ -15,6 +15,8 @@ const char* const usageText =
     "  -p PACKET        send PACKET to the program as it stands and print the answer\n"
     "  -m MESSAGE       send terminate, interrupt or abort right after the next packet\n"
     "  --format FORMAT  input (default), json, csv or none\n"
+    "  --linkprotocol P LocalSocket (default) or TCPIP, the link to PROGRAM\n"
+    "  --code-page N    read and print texts in code page N, PROGRAM's (default: the locale's)\n"
     "  --trace          show every packet and message exchanged on standard error\n"
     "  -h, --help       show this text\n";
 
@@ -79,6 +81,12 @@ ParsedOptions ParseOptions(int argc, char** argv, const CodePage& codePage) {
                 return parsed;
             }
             options.actions.push_back({Action::Kind::SendMessage, value, std::nullopt, *message});
+        } else if (word == "--linkprotocol") {
+            const char* value = valueOf(word);
+            if (value == nullptr) return parsed;
+            options.linkProtocol = value;
+        } else if (word == "--code-page") {
+            if (valueOf(word) == nullptr) return parsed;  // taken by CodePageOption
         } else if (word == "--format") {
             const char* value = valueOf(word);
             if (value == nullptr) return parsed;
@@ -102,6 +110,23 @@ ParsedOptions ParseOptions(int argc, char** argv, const CodePage& codePage) {
     }
     parsed.options = std::move(options);
     return parsed;
+}
+
+std::optional<unsigned> CodePageOption(int argc, char** argv) {
+    for (int at = 1; at + 1 < argc; ++at) {
+        const std::string_view word = argv[at];
+        if (word == "--") break;
+        if (word != "--code-page") continue;
+        const std::string_view value = argv[at + 1];
+        unsigned number = 0;
+        for (const char c : value) {
+            if (c < '0' || c > '9' || number > 65535) return std::nullopt;
+            number = number * 10 + static_cast<unsigned>(c - '0');
+        }
+        if (value.empty() || number == 0 || number > 65535) return std::nullopt;
+        return number;
+    }
+    return 0;
 }
 
 }  // namespace minikernel

@@ -22,6 +22,7 @@ struct Options {
     std::vector<Action> actions;
     Format format = Format::Input;
     bool trace = false;
+    std::string linkProtocol;          // empty: the link library's default
     std::vector<std::string> command;  // PROGRAM [ARG...]
 };
 
@@ -32,6 +33,10 @@ struct ParsedOptions {
 };
 
 ParsedOptions ParseOptions(int argc, char** argv, const CodePage& codePage);
+
+// The number given with --code-page, which the reading of the other options
+// needs first; 0 when there is none; nullopt when it is no number.
+std::optional<unsigned> CodePageOption(int argc, char** argv);
 
 extern const char* const usageText;
 

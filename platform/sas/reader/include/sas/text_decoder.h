@@ -9,6 +9,10 @@
 
 namespace sas {
 
+namespace detail {
+class TextConverter;
+}
+
 // Keeps its converters open between calls; ASCII texts skip them. A byte
 // sequence that is not valid in the encoding becomes U+FFFD. Not thread-safe.
 class TextDecoder {
@@ -18,7 +22,7 @@ class TextDecoder {
     TextDecoder(const TextDecoder&) = delete;
     TextDecoder& operator=(const TextDecoder&) = delete;
 
-    // Throws FormatError for a non-ASCII text in an encoding iconv lacks.
+    // Throws FormatError for a non-ASCII text in an encoding the system cannot convert.
     void ToUtf16(std::string_view bytes, std::u16string& out);
     // Widens an ASCII text into out (room for bytes.size() units) in one pass;
     // false when the text needs the full conversion (out then holds garbage).
@@ -28,13 +32,12 @@ class TextDecoder {
     std::string ToUtf8(std::string_view bytes);
 
   private:
-    class Converter;
-    Converter& Open(std::unique_ptr<Converter>& slot, bool toUtf16);
+    detail::TextConverter& Open(std::unique_ptr<detail::TextConverter>& slot, bool toUtf16);
 
     Encoding encoding_;
     bool asciiCompatible_;
-    std::unique_ptr<Converter> toUtf16_;
-    std::unique_ptr<Converter> toUtf8_;
+    std::unique_ptr<detail::TextConverter> toUtf16_;
+    std::unique_ptr<detail::TextConverter> toUtf8_;
     std::string scratch_;
 };
 

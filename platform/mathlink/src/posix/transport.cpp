@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -31,20 +32,6 @@ bool fill_unix_address(const std::string& path, sockaddr_un& addr, TransportErro
         return false;
     }
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
-
-// "port" or "port@host"; the host defaults to loopback.
-bool split_tcp_name(const std::string& name, std::string& port, std::string& host, TransportError& error) {
-    auto at = name.find('@');
-    port = name.substr(0, at);
-    host = at == std::string::npos ? "127.0.0.1" : name.substr(at + 1);
-    char* end = nullptr;
-    long value = std::strtol(port.c_str(), &end, 10);
-    if (port.empty() || *end != '\0' || value < 0 || value > 65535 || host.empty()) {
-        error = {MLEBADNAME, "TCPIP link name \"" + name + "\" is not port or port@host"};
-        return false;
-    }
     return true;
 }
 
@@ -177,18 +164,18 @@ bool connect_tcp(const std::string& name, UniqueFd& out, TransportError& error) 
     return ok;
 }
 
-bool finish_connect(int fd, const std::string& name, TransportError& error) {
+bool finish_connect(SocketHandle socket, const std::string& name, TransportError& error) {
     int err = 0;
     socklen_t len = sizeof err;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
+    if (::getsockopt(static_cast<int>(socket), SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
     if (err == 0) return true;
     errno = err;
     error = {MLECONNECT, os_error("connecting to link \"" + name + "\"")};
     return false;
 }
 
-int accept_peer(int listen_fd, TransportError& error) {
-    int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+SocketHandle accept_peer(SocketHandle listen_socket, TransportError& error) {
+    int fd = ::accept4(static_cast<int>(listen_socket), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd >= 0) {
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // fails harmlessly on Unix sockets
@@ -196,7 +183,7 @@ int accept_peer(int listen_fd, TransportError& error) {
     }
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
         error = {MLEACCEPT, os_error("accepting the link's peer")};
-    return -1;
+    return kNoSocket;
 }
 
 void remove_local_names(const std::string& socket_path, const std::string& private_dir) {
