@@ -61,8 +61,7 @@ std::size_t FieldsObject::PositionNamed(BSTR name) const {
     const std::u16string wanted = AsciiLower(TextOf(name));
     for (std::size_t i = 0; i < fields_.size(); ++i)
         if (AsciiLower(cursor_->table().Column(i).name) == wanted) return i;
-    Fail(ADODB::adErrItemNotFound,
-         u"Fields.Item: no field is named \"" + std::u16string(TextOf(name)) + u"\".");
+    Fail(ADODB::adErrItemNotFound, u"Fields.Item: no field is named \"" + std::u16string(TextOf(name)) + u"\".");
 }
 
 void FieldsObject::FailNoFieldAt(long long position) const {

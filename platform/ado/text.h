@@ -1,7 +1,7 @@
 // Inside the ADO stand-in: UTF-8 and UTF-16 for provider texts.
 #pragma once
 
-#include <oleauto.h>
+#include <ole2.h>
 
 #include <string>
 #include <string_view>

@@ -7,7 +7,9 @@
 namespace com::detail {
 
 constexpr unsigned HexDigit(char c) {
-    return c >= '0' && c <= '9' ? unsigned(c - '0') : c >= 'a' && c <= 'f' ? unsigned(c - 'a' + 10) : unsigned(c - 'A' + 10);
+    return c >= '0' && c <= '9'   ? unsigned(c - '0')
+           : c >= 'a' && c <= 'f' ? unsigned(c - 'a' + 10)
+                                  : unsigned(c - 'A' + 10);
 }
 
 constexpr unsigned long HexAt(const char* text, int at, int digits) {
@@ -29,16 +31,16 @@ constexpr GUID GuidOf(const char* text) {
 
 }  // namespace com::detail
 
-#define VELDRIN_UUID(type, text)                                          \
-    extern "C++" {                                                        \
-    template <>                                                           \
-    inline const GUID& __mingw_uuidof<type>() {                           \
-        static constexpr GUID id = ::com::detail::GuidOf(text);           \
-        return id;                                                        \
-    }                                                                     \
-    template <>                                                           \
-    inline const GUID& __mingw_uuidof<type*>() {                          \
-        return __mingw_uuidof<type>();                                    \
-    }                                                                     \
-    }                                                                     \
+#define VELDRIN_UUID(type, text)                                \
+    extern "C++" {                                              \
+    template <>                                                 \
+    inline const GUID& __mingw_uuidof<type>() {                 \
+        static constexpr GUID id = ::com::detail::GuidOf(text); \
+        return id;                                              \
+    }                                                           \
+    template <>                                                 \
+    inline const GUID& __mingw_uuidof<type*>() {                \
+        return __mingw_uuidof<type>();                          \
+    }                                                           \
+    }                                                           \
     static_assert(sizeof(text) == 37, "a GUID's text has 36 characters")

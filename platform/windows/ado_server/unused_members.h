@@ -7,8 +7,10 @@
 
 namespace ado::server {
 
-#define VELDRIN_UNUSED(name, ...) \
-    HRESULT STDMETHODCALLTYPE name(__VA_ARGS__) override { return E_NOTIMPL; }
+#define VELDRIN_UNUSED(name, ...)                          \
+    HRESULT STDMETHODCALLTYPE name(__VA_ARGS__) override { \
+        return E_NOTIMPL;                                  \
+    }
 
 struct UnusedAdo {
     template <typename Base>

@@ -2,6 +2,8 @@
 // code written for the Windows SDK takes it: the default handler throws
 // _com_error, and this system installs no other.
 #pragma once
+// Read as the system header it stands for: #include_next is a GCC extension.
+#pragma GCC system_header
 
 #ifdef __cplusplus
 #include <ole2.h>

@@ -1,6 +1,8 @@
 // mingw's oleauto.h, with VariantChangeType taking its source as const, as the
 // Windows SDK declares it (mingw's declaration lacks the const).
 #pragma once
+// Read as the system header it stands for: #include_next is a GCC extension.
+#pragma GCC system_header
 
 #include_next <oleauto.h>
 

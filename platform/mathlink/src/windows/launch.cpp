@@ -5,8 +5,9 @@
 namespace ml {
 
 pid_t launch_program(const std::string&, const std::vector<std::string>&, std::string& why) {
-    why = "launching programs is not supported by the Windows build of the link library; "
-          "start the program with -linkmode connect";
+    why =
+        "launching programs is not supported by the Windows build of the link library; "
+        "start the program with -linkmode connect";
     return 0;
 }
 

@@ -52,8 +52,8 @@ bool resolve(const std::string& host, const std::string& port, bool passive, add
 }
 
 bool refuse_local(const std::string& path, long code, TransportError& error) {
-    error = {code, "LocalSocket link \"" + path +
-                       "\": this system has no local sockets (AF_UNIX); use -linkprotocol TCPIP"};
+    error = {code,
+             "LocalSocket link \"" + path + "\": this system has no local sockets (AF_UNIX); use -linkprotocol TCPIP"};
     return false;
 }
 

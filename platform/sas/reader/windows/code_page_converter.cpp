@@ -18,42 +18,15 @@ struct Named {
 };
 
 constexpr Named kCodePages[] = {
-    {"UTF-8", CP_UTF8},
-    {"US-ASCII", 20127},
-    {"ISO-8859-1", 28591},
-    {"ISO-8859-2", 28592},
-    {"ISO-8859-3", 28593},
-    {"ISO-8859-4", 28594},
-    {"ISO-8859-5", 28595},
-    {"ISO-8859-6", 28596},
-    {"ISO-8859-7", 28597},
-    {"ISO-8859-8", 28598},
-    {"ISO-8859-9", 28599},
-    {"ISO-8859-10", 28600},
-    {"ISO-8859-11", 28601},
-    {"ISO-8859-13", 28603},
-    {"ISO-8859-14", 28604},
-    {"ISO-8859-15", 28605},
-    {"MACINTOSH", 10000},
-    {"MACARABIC", 10004},
-    {"MACHEBREW", 10005},
-    {"MACGREEK", 10006},
-    {"MAC-CYRILLIC", 10007},
-    {"MACROMANIA", 10010},
-    {"MACUKRAINIAN", 10017},
-    {"MACTHAI", 10021},
-    {"MAC-IS", 10079},
-    {"MACTURKISH", 10081},
-    {"MACCROATIAN", 10082},
-    {"BIG5", 950},
-    {"EUC-JP", 20932},
-    {"EUC-KR", 51949},
-    {"GB18030", 54936},
-    {"ISO-2022-JP", 50220},
-    {"ISO-2022-KR", 50225},
-    {"ISO-2022-CN", 50227},
-    {"ISO-2022-CN-EXT", 50229},
-    {"EUC-TW", 0},
+    {"UTF-8", CP_UTF8},      {"US-ASCII", 20127},    {"ISO-8859-1", 28591},      {"ISO-8859-2", 28592},
+    {"ISO-8859-3", 28593},   {"ISO-8859-4", 28594},  {"ISO-8859-5", 28595},      {"ISO-8859-6", 28596},
+    {"ISO-8859-7", 28597},   {"ISO-8859-8", 28598},  {"ISO-8859-9", 28599},      {"ISO-8859-10", 28600},
+    {"ISO-8859-11", 28601},  {"ISO-8859-13", 28603}, {"ISO-8859-14", 28604},     {"ISO-8859-15", 28605},
+    {"MACINTOSH", 10000},    {"MACARABIC", 10004},   {"MACHEBREW", 10005},       {"MACGREEK", 10006},
+    {"MAC-CYRILLIC", 10007}, {"MACROMANIA", 10010},  {"MACUKRAINIAN", 10017},    {"MACTHAI", 10021},
+    {"MAC-IS", 10079},       {"MACTURKISH", 10081},  {"MACCROATIAN", 10082},     {"BIG5", 950},
+    {"EUC-JP", 20932},       {"EUC-KR", 51949},      {"GB18030", 54936},         {"ISO-2022-JP", 50220},
+    {"ISO-2022-KR", 50225},  {"ISO-2022-CN", 50227}, {"ISO-2022-CN-EXT", 50229}, {"EUC-TW", 0},
     {"SHIFT_JISX0213", 0},
 };
 
@@ -97,7 +70,8 @@ class CodePageConverter final : public TextConverter {
             return;
         }
         const int length = static_cast<int>(wide_.size());
-        const int size = length == 0 ? 0 : WideCharToMultiByte(CP_UTF8, 0, wide_.data(), length, nullptr, 0, nullptr, nullptr);
+        const int size =
+            length == 0 ? 0 : WideCharToMultiByte(CP_UTF8, 0, wide_.data(), length, nullptr, 0, nullptr, nullptr);
         out.resize(static_cast<std::size_t>(size));
         if (size > 0) WideCharToMultiByte(CP_UTF8, 0, wide_.data(), length, out.data(), size, nullptr, nullptr);
     }
