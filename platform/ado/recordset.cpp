@@ -118,7 +118,8 @@ HRESULT RecordsetObject::get_RecordCount(ADODB::ADO_LONGPTR* pl) {
         RequireOut(pl, u"Recordset.RecordCount");
         RequireOpen(u"Recordset.RecordCount");
         const std::int64_t count = cursor_->table().RecordCount();
-        if (count > std::numeric_limits<ADODB::ADO_LONGPTR>::max())
+        // 32 bits, as ADO of the 32-bit original has it, also where RecordCount is 64 bits wide.
+        if (count > std::numeric_limits<std::int32_t>::max())
             throw AdoError{DISP_E_OVERFLOW, u"Recordset.RecordCount: the table has " + Number(count) +
                                                 u" records, more than RecordCount can hold (2147483647)."};
         *pl = count < 0 ? -1 : static_cast<ADODB::ADO_LONGPTR>(count);  // -1: the provider does not know

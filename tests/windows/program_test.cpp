@@ -57,7 +57,8 @@ class LinkedProgram {
         }
         name_ = MLName(link_);
         std::string launcher = VeldrinUnderWine();
-        std::vector<std::string> argv = {launcher, "-linkmode", "connect", "-linkprotocol", "TCPIP", "-linkname", name_};
+        std::vector<std::string> argv = {launcher, "-linkmode", "connect", "-linkprotocol",
+                                         "TCPIP",  "-linkname", name_};
         std::vector<char*> pointers;
         for (std::string& word : argv) {
             pointers.push_back(word.data());
@@ -149,8 +150,7 @@ TEST_F(WindowsProgram, StatusWindowIsMinimisedTitledWithTheLinkAndClosingItEndsW
     LinkedProgram program;
     ASSERT_TRUE(program.Connected());
     const testing::ProgramRun probe = RunUnderWine("window_probe.exe", {"close"});
-    EXPECT_EQ(probe.out, "title veldrin(" + program.name() +
-                             ")\nminimised 1\nafter restore minimised 1\nclosed\n")
+    EXPECT_EQ(probe.out, "title veldrin(" + program.name() + ")\nminimised 1\nafter restore minimised 1\nclosed\n")
         << probe.err;
     EXPECT_EQ(program.Exit(), 0);
 }

@@ -14,8 +14,8 @@ namespace veldrin::windows_testing {
 std::filesystem::path WindowsBuild();
 
 // Skips the test, saying why, when there is no Windows build to test.
-#define VELDRIN_NEEDS_WINDOWS_BUILD()                                                                \
-    if (::veldrin::windows_testing::WindowsBuild().empty())                                         \
+#define VELDRIN_NEEDS_WINDOWS_BUILD()                       \
+    if (::veldrin::windows_testing::WindowsBuild().empty()) \
     GTEST_SKIP() << "no Windows build: make test-windows runs these with VELDRIN_WINDOWS_BUILD set"
 
 // build-windows/veldrin-wine, as a kernel launches the program.
