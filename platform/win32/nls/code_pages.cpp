@@ -109,6 +109,8 @@ bool IsLeadByteIn(UINT codePage, BYTE byte) {
 }
 
 UINT AnsiCodePageOfLocale(std::string_view localeName) {
+    // As today's runtimes take it: no locale, or the C or POSIX locale, means UTF-8.
+    if (localeName.empty() || localeName == "C" || localeName == "POSIX") return CP_UTF8;
     const auto dot = localeName.find('.');
     if (dot == std::string_view::npos) return 1252;
     std::string_view codeset = localeName.substr(dot + 1);
