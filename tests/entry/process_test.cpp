@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -103,6 +104,27 @@ std::string CommandLineShown(pid_t pid) {
 std::string CommandName(pid_t pid) {
     std::string comm = ReadFile("/proc/" + std::to_string(pid) + "/comm");
     return comm.substr(0, comm.find('\n'));
+}
+
+// Whether the command's output (process ids) lists pid.
+bool ListsPid(const std::string& command, pid_t pid) {
+    FILE* output = popen((command + " 2>&1").c_str(), "r");
+    if (output == nullptr) {
+        return false;
+    }
+    std::string listed;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, output) != nullptr) {
+        listed += buffer;
+    }
+    pclose(output);
+    std::istringstream words(listed);
+    for (std::string word; words >> word;) {
+        if (word == std::to_string(pid)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5000ms) {
@@ -209,10 +231,13 @@ TEST_P(VeldrinClosedBySignal, IsTitledWithTheLinkNameAndEndsWithZeroClosingTheLi
     ASSERT_TRUE(MLConnect(kernel.link)) << ReadFile(errorFile);
 
     std::string title = ("veldrin(" + name).substr(0, 62) + ")";
-    EXPECT_TRUE(WaitUntil([&] { return CommandLineShown(pid) == title; }))
-        << "shown: " << CommandLineShown(pid) << "\nwanted: " << title;
-    EXPECT_EQ(CommandName(pid), title.substr(0, 15));
+    EXPECT_TRUE(WaitUntil([&] { return CommandLineShown(pid) == "veldrin: " + title; }))
+        << "shown: " << CommandLineShown(pid) << "\nwanted: veldrin: " << title;
+    EXPECT_EQ(CommandName(pid), "veldrin");
     EXPECT_LE(title.size(), 63u);
+    for (const char* finder : {"pidof veldrin", "pgrep -x veldrin"}) {
+        EXPECT_TRUE(ListsPid(finder, pid)) << finder;
+    }
 
     ASSERT_EQ(kill(pid, c.signal), 0);
     EXPECT_EQ(WaitForExit(pid), 0) << ReadFile(errorFile);
