@@ -105,7 +105,27 @@ TEST(MinikernelReader, SaysWhatIsWrongAndWhere) {
     for (const auto& c : cases) {
         EXPECT_EQ(ReadBack(c.text), std::string("error: ") + c.error) << c.text;
     }
-    EXPECT_EQ(ReadBack(std::string(2000, '{')), "error: expression nested too deeply at character 257");
+}
+
+TEST(MinikernelReader, RefusesNestingTooDeepForWhatReadsItAfterwards) {
+    auto repeat = [](std::string_view piece, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i) text += piece;
+        return text;
+    };
+    const struct {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {std::string(2000, '{'), "expression nested too deeply at character 257"},
+        {"f" + repeat("[]", 100000), "expression nested too deeply at character 1025"},
+        {"a" + repeat("::a", 32000) + "::b", "expression nested too deeply at character 1538"},
+        {"(f[x])" + repeat("[x]", 600), "expression nested too deeply at character 1535"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadBack(c.text), std::string("error: ") + c.error) << c.text.substr(0, 20);
+    }
+    EXPECT_EQ(ReadBack("a::b::c"), "MessageName[MessageName[a, \"b\"], \"c\"]");
 }
 
 }  // namespace
