@@ -47,6 +47,23 @@ TEST(MinikernelAnswers, DropsAnAbandonedAnswerAndPrintsTheFailureThatFollows) {
     EXPECT_EQ(small.out, "$Failed\n");
 }
 
+TEST(MinikernelAnswers, AnAnswerThatClaimsFarMoreThanItHoldsCostsOnlyWhatArrives) {
+    // The value of x is built whole; the claim of 400 million rows must not be believed ahead.
+    const ProgramRun run = RunWithScriptedProgram({"-e", "x = Abandon[400000000]", "-e", "x", "-e", "Table[1]"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "Veldrin::unableToOpenSASDS: Unable to open SAS data set.\n");
+    EXPECT_EQ(
+        run.out,
+        "$Failed\n$Failed\n{{\"name\", \"half\", \"note\"}, {\"row 1\", 0.5, \"say \\\"odd\\\", then go on\"}}\n");
+}
+
+TEST(MinikernelAnswers, ARequestNestedTooDeepEndsTheSessionWithAReason) {
+    const ProgramRun run = RunWithScriptedProgram({"-e", "Request[50000]", "-e", "Table[0]"});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("while reading its request"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
 TEST(MinikernelAnswers, TraceShowsThePacketsAndTheFailureDetail) {
     const ProgramRun run = RunWithScriptedProgram({"--trace", "-e", "Abandon[2]"});
     EXPECT_EQ(run.exitCode, 0) << run.err;

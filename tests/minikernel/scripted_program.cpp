@@ -1,6 +1,8 @@
 // An installable program with scripted answers, for the minikernel's own
 // end-to-end tests: Table[n] answers a table of n rows, Abandon[n] begins
-// that table, abandons it and reports a failure as Veldrin does.
+// that table, abandons it and reports a failure as Veldrin does, Request[n]
+// asks the kernel to evaluate f[f[...]] nested n deep.
+#include <algorithm>
 #include <string>
 
 #include "mathlink_extensions.h"
@@ -36,7 +38,8 @@ void AnswerTable(MLINK link, int rows) {
 
 void AnswerAbandoned(MLINK link, int rows) {
     PutTableStart(link, rows);
-    for (int row = 1; row <= rows / 2; ++row) {
+    // However many rows it claims, it gives up after 100000 at most.
+    for (int row = 1; row <= std::min(rows / 2, 100000); ++row) {
         PutRow(link, row);
     }
     MLFlush(link);
@@ -49,6 +52,20 @@ void AnswerAbandoned(MLINK link, int rows) {
     MLNextPacket(link);
     MLNewPacket(link);
     MLPutSymbol(link, "$Failed");
+    MLEndPacket(link);
+}
+
+void AnswerAfterDeepRequest(MLINK link, int depth) {
+    MLPutFunction(link, "EvaluatePacket", 1);
+    for (int level = 0; level < depth; ++level) {
+        MLPutFunction(link, "f", 1);
+    }
+    MLPutInteger(link, 0);
+    MLEndPacket(link);
+    MLFlush(link);
+    MLNextPacket(link);
+    MLNewPacket(link);
+    MLPutSymbol(link, "Null");
     MLEndPacket(link);
 }
 
@@ -69,6 +86,10 @@ int main(int argc, char** argv) {
     MLPutString(link, "Abandon[n_Integer]");
     MLPutString(link, "{ n }");
     MLPutInteger(link, 1);
+    MLPutFunction(link, "DefineExternal", 3);
+    MLPutString(link, "Request[n_Integer]");
+    MLPutString(link, "{ n }");
+    MLPutInteger(link, 2);
     MLPutString(link, "Veldrin::unableToOpenSASDS = \"Unable to open SAS data set.\"");
     MLPutSymbol(link, "End");
     MLFlush(link);
@@ -83,8 +104,10 @@ int main(int argc, char** argv) {
         MLNewPacket(link);
         if (index == 0) {
             AnswerTable(link, rows);
-        } else {
+        } else if (index == 1) {
             AnswerAbandoned(link, rows);
+        } else {
+            AnswerAfterDeepRequest(link, rows);
         }
         MLFlush(link);
     }

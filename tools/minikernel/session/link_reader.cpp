@@ -5,8 +5,9 @@
 namespace minikernel {
 namespace {
 
-// Deeper than any answer or request; a peer cannot make us recurse or grow without end.
-constexpr std::size_t deepestNesting = 100000;
+// Far deeper than any answer or request, and shallow enough that evaluating,
+// printing and freeing what was read, all of which recurse, stay on the stack.
+constexpr std::size_t deepestNesting = 1024;
 
 }  // namespace
 
