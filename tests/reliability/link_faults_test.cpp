@@ -111,10 +111,8 @@ TEST_F(LinkFaults, KernelKilledMidAnswerEndsTheProgramWithOneAndLeavesNothingBeh
     EXPECT_EQ(*code, 1);
     EXPECT_FALSE(Sanitized(FileText(Err()))) << FileText(Err());
     EXPECT_TRUE(ChildrenOf(getpid()).empty()) << "a process of the program outlived it";
-    // What is left in TMPDIR is the killed kernel's own socket folder, nothing of the program's.
-    for (const std::string& entry : EntriesOf(tmp_)) {
-        EXPECT_NE(entry.find("/mlink-"), std::string::npos) << entry;
-    }
+    // Nothing is left in TMPDIR: the killed kernel's socket folder went once the program had connected.
+    EXPECT_TRUE(EntriesOf(tmp_).empty()) << ::testing::PrintToString(EntriesOf(tmp_));
 }
 
 TEST_F(LinkFaults, ListeningProgramRemovesItsSocketWhenItsPeerVanishesMidAnswer) {

@@ -44,7 +44,7 @@ struct MLink {
     ml::UniqueFd listen_fd;
     ml::UniqueFd fd;
     ml::Connection connection = ml::Connection::Dead;
-    std::string socket_path, private_dir;  // removed at close
+    std::string socket_path, private_dir;  // removed once the peer is accepted, or at close
     pid_t launched = 0;
     std::string launched_command;
     bool peer_closed = false;

@@ -107,6 +107,10 @@ bool MLink::ensure_connected() {
                 if (peer >= 0) {
                     fd.reset(peer);
                     listen_fd.reset();
+                    // The name has served: gone now, it outlives no end of this process, not even a kill.
+                    remove_local_names(socket_path, private_dir);
+                    socket_path.clear();
+                    private_dir.clear();
                     break;
                 }
                 if (te.code) return fail(te.code, te.text);
