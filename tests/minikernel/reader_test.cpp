@@ -39,6 +39,7 @@ TEST(MinikernelReader, ReadsTheLanguageOfTheInstallExchangeAndTheRequests) {
         {"a = b = 2 3", "Set[a, Set[b, Times[2, 3]]]"},
         {"-x * (y)", "Times[Times[-1, x], y]"},
         {"f[a][b, {}]", "f[a][b, {}]"},
+        {"(-5)[x] (-0.)[y]", "Times[(-5)[x], (-0.)[y]]"},
         {"CallPacket[-1, {\"x\"}] (* a comment *)", "CallPacket[-1, {\"x\"}]"},
         {"   ", "nothing"},
     };
@@ -81,6 +82,9 @@ TEST(MinikernelReader, TakesATwoByteCharacterWholeInAString) {
     const ReadResult result = ReadExpression(text, shiftJis);
     ASSERT_TRUE(result.expression) << result.error;
     EXPECT_EQ(result.expression->Argument(0).Text(), "C:\\\x95\x5C\\x.sas7bdat");
+
+    // A lead byte that ends a string prints escaped, or it would take the closing quote with it.
+    EXPECT_EQ(ReadBack("\"a\\.81\"", shiftJis), "\"a\\.81\"");
 
     const ReadResult asLatin1 = ReadExpression("\"\x95\x5C\"", latin1);
     EXPECT_FALSE(asLatin1.expression);
