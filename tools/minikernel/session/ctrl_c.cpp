@@ -12,6 +12,8 @@ volatile std::sig_atomic_t presses = 0;
 volatile std::sig_atomic_t atPrompt = 0;
 volatile std::sig_atomic_t promptInterrupted = 0;
 volatile std::sig_atomic_t programPid = 0;
+// SIGINT was ignored when the process started, as a shell has it for a job in the background.
+bool ignoredFromStart = false;
 
 // The notes are written by the handler, so they are made beforehand.
 constexpr std::size_t noteSize = 256;
@@ -55,7 +57,13 @@ void MakeNote(int press, const std::string& text) {
 }  // namespace
 
 void ShieldLaunch() {
-    signal(SIGINT, SIG_IGN);
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    if (sigaction(SIGINT, &ignore, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+        ignoredFromStart = true;
+    }
 }
 
 void Watch(long pid, const std::string& programName) {
@@ -63,7 +71,9 @@ void Watch(long pid, const std::string& programName) {
     MakeNote(1, "minikernel: Ctrl-C: " + programName + " was asked to end; a third Ctrl-C kills it");
     MakeNote(2, "minikernel: Ctrl-C: " + programName + " was killed");
     programPid = static_cast<std::sig_atomic_t>(pid);
-    Handle(true);
+    if (!ignoredFromStart) {
+        Handle(true);
+    }
 }
 
 void ProgramGone() {
@@ -75,6 +85,9 @@ int Presses() {
 }
 
 void EnterPrompt() {
+    if (ignoredFromStart) {
+        return;
+    }
     promptInterrupted = 0;
     atPrompt = 1;
     // Without restarting, a press ends the terminal read that waits for the line.
@@ -82,6 +95,9 @@ void EnterPrompt() {
 }
 
 void LeavePrompt() {
+    if (ignoredFromStart) {
+        return;
+    }
     Handle(true);
     atPrompt = 0;
 }

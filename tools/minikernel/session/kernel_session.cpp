@@ -93,6 +93,9 @@ const char* MessageName(int message) {
 
 }  // namespace
 
+// Thrown out of the reading of an answer once Ctrl-C has asked the program to end.
+struct CallEndedByCtrlC {};
+
 // Counts the parts of an answer for its progress bar and its printer, and
 // passes on Ctrl-C while a long answer streams in.
 class KernelSession::AnswerWatcher final : public PartWatcher {
@@ -109,6 +112,10 @@ class KernelSession::AnswerWatcher final : public PartWatcher {
         }
         if (ctrl_c::Presses() != session_.ctrlCForwarded_) {
             session_.ForwardCtrlC();
+            // The rest of the answer is not wanted; the program ends sooner when nobody reads it.
+            if (session_.EndedByCtrlC()) {
+                throw CallEndedByCtrlC{};
+            }
         }
     }
     void Finish() override { session_.progress_.Finish(); }
@@ -271,7 +278,7 @@ void KernelSession::Install(const std::vector<std::string>& command) {
         throw SessionFailure(program_ + " could not be started: " + reason);
     }
     pid_ = MLLaunchedProcessID(link_);
-    ctrl_c::Watch(pid_, program_);
+    ctrl_c::Watch(pid_, program_.substr(program_.rfind('/') + 1));
     yieldingSession = this;
     MLSetYieldFunction(link_, YieldToCtrlC);
     TraceText("<< launched " + commandLine + " as process " + std::to_string(pid_));
@@ -489,7 +496,13 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
             err_.Write("<< ReturnPacket[");
         }
         AnswerWatcher watcher(*this, results);
-        const LinkReadOutcome outcome = ReadLinkExpression(link_, sink, &watcher);
+        LinkReadOutcome outcome = LinkReadOutcome::Failed;
+        bool endedByCtrlC = false;
+        try {
+            outcome = ReadLinkExpression(link_, sink, &watcher);
+        } catch (const CallEndedByCtrlC&) {
+            endedByCtrlC = true;
+        }
         progress_.Finish();
         if (outcome != LinkReadOutcome::Complete) {
             if (trace_) {
@@ -498,6 +511,9 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
             }
             if (results != nullptr) {
                 NoteCut(results->AbandonResult(), watcher.Parts(), awaited);
+            }
+            if (endedByCtrlC) {
+                Fail("Ctrl-C ended the call " + awaited);
             }
             if (outcome == LinkReadOutcome::Failed) {
                 Fail("the link to " + program_ + " broke while reading its answer to " + awaited);

@@ -61,6 +61,7 @@ std::string ProgressBar::Line(std::size_t rowsDone, std::size_t rows, double sec
     const int percent = rows > 0 ? static_cast<int>(rowsDone * 100 / rows) : 100;
     const std::string share = std::to_string(percent) + "%";
     const std::string count = Grouped(rowsDone) + " of " + Grouped(rows) + " rows";
+    const std::string compact = Grouped(rowsDone) + "/" + Grouped(rows) + " rows";
     std::string rate;
     std::string left;
     if (seconds >= steadyAfterSeconds && rowsDone > 0) {
@@ -78,7 +79,9 @@ std::string ProgressBar::Line(std::size_t rowsDone, std::size_t rows, double sec
             return "[" + std::string(filled, '#') + std::string(width - filled, '.') + "] " + *text;
         }
     }
-    for (const std::string& text : {withLeft, share + " " + count, count, share}) {
+    const std::string compactWithLeft = share + " " + compact + (left.empty() ? "" : ", " + left);
+    for (const std::string& text :
+         {withLeft, compactWithLeft, share + " " + count, share + " " + compact, compact, share}) {
         if (text.size() <= room) {
             return text;
         }
@@ -109,13 +112,16 @@ void ProgressBar::Draw(Clock::time_point now) {
     drawn_ = now;
     const std::size_t rowsDone = done_ > 0 ? done_ - 1 : 0;
     const double seconds = std::chrono::duration<double>(now - started_).count();
-    // Each drawing is measured anew, so that a narrowed terminal gets no wrapped line.
-    WriteAll(fd_, "\r" + Line(rowsDone, parts_ - 1, seconds, TerminalColumns(fd_)) + "\033[K");
+    // Each drawing is measured anew, so that a narrowed terminal gets no wrapped line. The
+    // cursor waits at the line's start, where a terminal that rewraps the old line on
+    // narrowing keeps it: what the old line wrapped onto is below it, cleared as the
+    // rest of the screen is.
+    WriteAll(fd_, "\r" + Line(rowsDone, parts_ - 1, seconds, TerminalColumns(fd_)) + "\033[J\r");
 }
 
 void ProgressBar::Finish() {
     if (active_) {
-        WriteAll(fd_, "\r\033[K");
+        WriteAll(fd_, "\r\033[J");
     }
     active_ = false;
 }
