@@ -47,7 +47,7 @@ void ExpectOutcomes(const SessionSettings& settings, const std::vector<PathCase>
         }
     }
     const ProgramRun run = RunCalls(settings, calls);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode, expectedMessages.empty() ? 0 : 3) << run.err;
     const std::vector<std::string> results = ResultLines(run.out);
     ASSERT_EQ(results.size(), cases.size()) << run.out;
     for (std::size_t i = 0; i < cases.size(); ++i) {

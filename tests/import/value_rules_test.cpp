@@ -67,7 +67,7 @@ TEST_F(FixtureTables, ValuesFollowTheColumnTypes) {
 
 TEST_F(FixtureTables, CountsThatCannotBeSentFailCleanly) {
     const ProgramRun run = RunCalls(settings, {Call("longcount"), Call("unknowncount"), Call("shortcount")});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(ResultLines(run.out),
               (std::vector<std::string>{"$Failed", "$Failed", R"({{"N", "M"}, {1., 10.}, {2., 20.}})"}));
     EXPECT_EQ(LinesStartingWith(run.err, "Veldrin::"),
@@ -77,7 +77,7 @@ TEST_F(FixtureTables, CountsThatCannotBeSentFailCleanly) {
 TEST_F(FixtureTables, ProviderFailuresGiveTheirCodes) {
     settings.options = {"--trace"};
     const ProgramRun run = RunCalls(settings, {Call("refuse\\values"), Call("broken"), Call("escape")});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(ResultLines(run.out), std::vector<std::string>(3, "$Failed"));
     EXPECT_EQ(LinesStartingWith(run.err, "Veldrin::"),
               (std::vector<std::string>{"Veldrin::unableToConnect: Unable to connect to SAS Integration Technologies.",
@@ -104,7 +104,7 @@ TEST_F(FixtureTables, ProviderFailuresGiveTheirCodes) {
 TEST_F(FixtureTables, AFailedListHeadGivesUnableToImport) {
     settings.environment = {"VELDRIN_FIXTURE_FAIL_LIST_HEAD=3"};
     const ProgramRun run = RunCalls(settings, {Call("listheadfails")});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(ResultLines(run.out), std::vector<std::string>{"$Failed"});
     EXPECT_EQ(LinesStartingWith(run.err, "Veldrin::"),
               std::vector<std::string>{"Veldrin::unableToImportSASDS: Unable to import SAS data set."});
@@ -131,7 +131,7 @@ TEST_F(FixtureTables, ALongSessionLeavesNothingOfAnyCall) {
     }
     settings.options = {"--format", "none"};
     const ProgramRun run = RunCalls(settings, calls);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(LinesStartingWith(run.err, "Veldrin::").size(), 60u * 4);
     EXPECT_EQ(run.err.find("outlived the call"), std::string::npos) << run.err;
 }
