@@ -1,5 +1,6 @@
 #include "session/ctrl_c.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 #include <csignal>
@@ -12,6 +13,8 @@ volatile std::sig_atomic_t presses = 0;
 volatile std::sig_atomic_t atPrompt = 0;
 volatile std::sig_atomic_t promptInterrupted = 0;
 volatile std::sig_atomic_t programPid = 0;
+// The handler's word to a waiting read: {read end, write end}.
+int promptPipe[2] = {-1, -1};
 // SIGINT was ignored when the process started, as a shell has it for a job in the background.
 bool ignoredFromStart = false;
 
@@ -23,6 +26,7 @@ std::size_t noteLengths[3];
 extern "C" void OnInterrupt(int) {
     if (atPrompt != 0) {
         promptInterrupted = 1;
+        [[maybe_unused]] const ssize_t written = ::write(promptPipe[1], "!", 1);
         return;
     }
     const int press = presses + 1;
@@ -88,6 +92,12 @@ void EnterPrompt() {
     if (ignoredFromStart) {
         return;
     }
+    if (promptPipe[0] < 0 && pipe2(promptPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        promptPipe[0] = promptPipe[1] = -1;
+    }
+    char stale[16];
+    while (promptPipe[0] >= 0 && ::read(promptPipe[0], stale, sizeof stale) > 0) {
+    }
     promptInterrupted = 0;
     atPrompt = 1;
     // Without restarting, a press ends the terminal read that waits for the line.
@@ -106,6 +116,10 @@ bool TakePromptInterrupt() {
     const bool taken = promptInterrupted != 0;
     promptInterrupted = 0;
     return taken;
+}
+
+int PromptInterruptDescriptor() {
+    return promptPipe[0];
 }
 
 }  // namespace minikernel::ctrl_c

@@ -24,5 +24,8 @@ void EnterPrompt();
 void LeavePrompt();
 // Whether a press interrupted the prompt since the last call.
 bool TakePromptInterrupt();
+// Readable once a press came at the prompt, so that a read waiting for a key
+// learns of it even when the press came before the read began.
+int PromptInterruptDescriptor();
 
 }  // namespace minikernel::ctrl_c

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cwchar>
 #include <optional>
 #include <string>
 
@@ -25,10 +26,13 @@ class LineEditor {
 
   private:
     static char* Prompt(editline* editor);
+    static int ReadKey(editline* editor, wchar_t* key);
 
     editline* editor_;
     history* history_;
     std::FILE* out_;
+    int in_;
+    std::mbstate_t keyState_{};
     std::string prompt_;
 };
 
