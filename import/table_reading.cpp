@@ -97,10 +97,24 @@ void PutListHead(long length) {
     Sent(MLPutFunction(callLink, "List", static_cast<int>(length)));
 }
 
+// What the connection-string rules drop around an unquoted value.
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Whether the value comes back exactly without quotes: nothing in it ends or
+// quotes it, and no blank around it is dropped.
+bool StaysWholeUnquoted(const std::string& value) {
+    if (value.find_first_of(";\"'") != std::string::npos) {
+        return false;
+    }
+    return value.empty() || (!IsBlank(value.front()) && !IsBlank(value.back()));
+}
+
 }  // namespace
 
 std::string DataSourceValue(const std::string& directory) {
-    if (directory.find_first_of(";\"'") == std::string::npos) {
+    if (StaysWholeUnquoted(directory)) {
         return directory;
     }
     std::string quoted = "\"";
