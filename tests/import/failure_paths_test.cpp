@@ -150,6 +150,14 @@ TEST_F(FailurePaths, TheFolderNamedIsTheFolderRead) {
                              });
 }
 
+TEST_F(FailurePaths, AFolderNameThatIsNoTextInTheCodePageIsNotFound) {
+    // Under UTF-8 the byte 0xFF reads as U+FFFD on its way to the provider,
+    // which could never open the folder the bytes name.
+    fs::create_directory(scratch.path() / "\xff");
+    fs::copy_file(ExampleDataSet(), scratch.path() / "\xff" / "x.sas7bdat");
+    ExpectOutcomes(settings, {{"invalid UTF-8", Z("\xff\\x.sas7bdat"), "fileDNE"}});
+}
+
 TEST_F(FailurePaths, ShiftJisDirectoryIsNotSplitInsideItsLastCharacter) {
     // 表 is 0x95 0x5C in Shift-JIS: its second byte is a backslash's.
     const std::string hyou = "\x95\x5C";
