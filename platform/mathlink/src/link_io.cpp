@@ -208,6 +208,12 @@ bool MLink::receive_until(Done done) {
     return true;
 }
 
+bool MLink::greet_if_connected() {
+    pollfd writable{fd.get(), POLLOUT, 0};
+    if (::poll(&writable, 1, 0) == 0) return true;
+    return ensure_connected();
+}
+
 bool MLink::connect_and_greet() {
     if (!ensure_connected()) return false;
     return receive_until([this] { return parser.greeted(); });
