@@ -13,6 +13,11 @@ void ReportCallFailure(CallAnswer& answer, int code, const char* detail) {
         return;
     }
     if (answer.begun) {
+        // A refused put leaves its error on the link; while it stands, nothing
+        // more could be written, neither the abandon mark nor the report.
+        if (MLError(callLink) != MLEOK) {
+            MLClearError(callLink);
+        }
         MLAbandonPacket(callLink);
         answer.begun = false;
     }

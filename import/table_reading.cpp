@@ -20,8 +20,17 @@ void SetColumnIndex(_variant_t& index, long column) {
     }
 }
 
+// A put the link refuses (a text longer than it carries, a link that failed)
+// ends the answer as a failed list head does: read on, and the refused value
+// would leave the link in error and the kernel without its session.
+void Sent(int putResult) {
+    if (putResult == 0) [[unlikely]] {
+        throw UnableToImportSASDS;
+    }
+}
+
 void PutMissing() {
-    MLPutFunction(callLink, "Missing", 0);
+    Sent(MLPutFunction(callLink, "Missing", 0));
 }
 
 void SendText(const _variant_t& value, std::string& narrow) {
@@ -43,7 +52,7 @@ void SendText(const _variant_t& value, std::string& narrow) {
         PutMissing();
         return;
     }
-    MLPutString(callLink, narrow.c_str());
+    Sent(MLPutString(callLink, narrow.c_str()));
 }
 
 bool ValueIsRead(ADODB::DataTypeEnum type) {
@@ -70,14 +79,14 @@ void SendValue(ADODB::FieldsPtr& fields, const _variant_t& index, std::string& n
             if (value.vt == VT_NULL) {
                 PutMissing();
             } else {
-                MLPutDouble(callLink, static_cast<double>(value.lVal));
+                Sent(MLPutDouble(callLink, static_cast<double>(value.lVal)));
             }
             break;
         case ADODB::adDouble:
             if (value.vt == VT_NULL) {
                 PutMissing();
             } else {
-                MLPutDouble(callLink, value.dblVal);
+                Sent(MLPutDouble(callLink, value.dblVal));
             }
             break;
         default: SendText(value, narrow); break;
@@ -85,15 +94,27 @@ void SendValue(ADODB::FieldsPtr& fields, const _variant_t& index, std::string& n
 }
 
 void PutListHead(long length) {
-    if (!MLPutFunction(callLink, "List", static_cast<int>(length))) {
-        throw UnableToImportSASDS;
+    Sent(MLPutFunction(callLink, "List", static_cast<int>(length)));
+}
+
+// What the connection-string rules drop around an unquoted value.
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Whether the value comes back exactly without quotes: nothing in it ends or
+// quotes it, and no blank around it is dropped.
+bool StaysWholeUnquoted(const std::string& value) {
+    if (value.find_first_of(";\"'") != std::string::npos) {
+        return false;
     }
+    return value.empty() || (!IsBlank(value.front()) && !IsBlank(value.back()));
 }
 
 }  // namespace
 
 std::string DataSourceValue(const std::string& directory) {
-    if (directory.find_first_of(";\"'") == std::string::npos) {
+    if (StaysWholeUnquoted(directory)) {
         return directory;
     }
     std::string quoted = "\"";
@@ -166,7 +187,7 @@ ReadingOutcome ReadTable(TableReadingObjects& objects, CallAnswer& answer) {
         SetColumnIndex(columnIndex, c);
         _bstr_t name = fields->GetItem(columnIndex)->GetName();
         NarrowFromWide(name.GetBSTR(), name.length(), narrow);
-        MLPutString(callLink, narrow.c_str());
+        Sent(MLPutString(callLink, narrow.c_str()));
     }
 
     for (LONG row = 0; row < recordCount; ++row) {

@@ -21,8 +21,8 @@ struct TableReadingObjects {
 
 enum class ReadingOutcome { EmptyAnswer, ResultWritten };
 
-// The connection string's value for a directory, quoted when it would not
-// otherwise stay one value.
+// The connection string's value for a directory, quoted when the connection
+// string's rules would not give back exactly the directory otherwise.
 std::string DataSourceValue(const std::string& directory);
 
 // Creates the two ADO objects and the connection string. Not guarded.

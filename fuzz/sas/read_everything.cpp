@@ -8,7 +8,7 @@
 
 namespace sas::fuzz {
 
-void ReadEverything(const std::uint8_t* data, std::size_t size) {
+std::string ReadEverything(const std::uint8_t* data, std::size_t size) {
     try {
         const DataSet dataSet = DataSet::FromBuffer({data, size}, "input.sas7bdat");
         TextDecoder decoder(dataSet.encoding());
@@ -29,8 +29,10 @@ void ReadEverything(const std::uint8_t* data, std::size_t size) {
                 }
             }
         }
-    } catch (const FormatError&) {
+    } catch (const FormatError& error) {
+        return error.what();
     }
+    return {};
 }
 
 }  // namespace sas::fuzz

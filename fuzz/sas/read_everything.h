@@ -3,11 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace sas::fuzz {
 
-// Opens the bytes as a data set and reads every name and value; a FormatError
-// is the expected outcome for damaged input, anything else is a fault.
-void ReadEverything(const std::uint8_t* data, std::size_t size);
+// Opens the bytes as input.sas7bdat and reads every name and value. Returns
+// the FormatError's message, the expected outcome for damaged input, or an
+// empty text when everything read; anything else escapes as a fault.
+std::string ReadEverything(const std::uint8_t* data, std::size_t size);
 
 }  // namespace sas::fuzz

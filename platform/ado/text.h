@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "win32_host_text.h"
+
 namespace ado::detail {
 
 // OLECHAR is char16_t in the stand-in and a 16-bit wchar_t on Windows: the
@@ -22,8 +24,8 @@ inline std::u16string_view TextOf(BSTR text) {
 }
 
 // Ill-formed input becomes U+FFFD; a description is never lost for it.
-std::u16string Utf8ToUtf16(std::string_view text);
-std::string Utf16ToUtf8(std::u16string_view text);
+using win32::Utf16ToUtf8;
+using win32::Utf8ToUtf16;
 // ASCII letters lowered, everything else kept: keys and ProgIDs compare so.
 std::u16string AsciiLower(std::u16string_view text);
 

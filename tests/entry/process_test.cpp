@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -47,8 +48,10 @@ struct TempDirectory {
     std::string path;
 };
 
-// veldrin with these words and environment settings; its standard error goes to errorFile.
-pid_t StartVeldrin(std::vector<std::string> words, std::vector<std::string> settings, const std::string& errorFile) {
+// veldrin with these words and environment settings; its standard error goes to errorFile,
+// its standard output to outputFile.
+pid_t StartVeldrin(std::vector<std::string> words, std::vector<std::string> settings, const std::string& errorFile,
+                   const std::string& outputFile = "/dev/null") {
     std::vector<char*> argv{const_cast<char*>(veldrinPath.c_str())};
     for (std::string& word : words) {
         argv.push_back(word.data());
@@ -64,6 +67,7 @@ pid_t StartVeldrin(std::vector<std::string> words, std::vector<std::string> sett
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     int spawned = posix_spawn(&pid, veldrinPath.c_str(), &actions, nullptr, argv.data(), envp.data());
@@ -105,6 +109,27 @@ std::string CommandName(pid_t pid) {
     return comm.substr(0, comm.find('\n'));
 }
 
+// Whether the command's output (process ids) lists pid.
+bool ListsPid(const std::string& command, pid_t pid) {
+    FILE* output = popen((command + " 2>&1").c_str(), "r");
+    if (output == nullptr) {
+        return false;
+    }
+    std::string listed;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, output) != nullptr) {
+        listed += buffer;
+    }
+    pclose(output);
+    std::istringstream words(listed);
+    for (std::string word; words >> word;) {
+        if (word == std::to_string(pid)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5000ms) {
     auto deadline = Clock::now() + limit;
     while (!condition()) {
@@ -140,12 +165,35 @@ TEST(VeldrinProcess, HiddenStartExitsOneAtOnceWithoutOpeningTheLink) {
     close(listener);
 }
 
-TEST(VeldrinProcess, NoArgumentWordsOpenNoLinkAndTheLibrarySaysWhy) {
-    TempDirectory directory;
-    pid_t pid = StartVeldrin({}, {}, directory.path + "/stderr");
-    ASSERT_NE(pid, 0);
-    EXPECT_EQ(WaitForExit(pid), 1);
-    EXPECT_NE(ReadFile(directory.path + "/stderr"), "");
+// A person who starts the program by hand learns how a kernel starts it; words that a
+// kernel could have given go to the link library, which says what is wrong with them.
+TEST(VeldrinProcess, AStartByHandShowsHowToStartItAndOtherWordsGoToTheLinkLibrary) {
+    struct Case {
+        std::vector<std::string> words;
+        int exitCode;
+        bool onStandardOutput;  // else on standard error
+        std::string says;
+    };
+    const std::string kernel = veldrinPath.substr(0, veldrinPath.rfind('/') + 1) + "minikernel";
+    const std::string usage = kernel + " -- " + veldrinPath + "\n";
+    const std::vector<Case> cases{
+        {{}, 2, false, usage},
+        {{"--help"}, 0, true, usage},
+        {{"-h"}, 0, true, usage},
+        {{"--bogus"}, 1, false, "unknown link option \"--bogus\""},
+        {{"-linkname", "--help"}, 1, false, "-linkmode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.words));
+        TempDirectory directory;
+        pid_t pid = StartVeldrin(c.words, {}, directory.path + "/stderr", directory.path + "/stdout");
+        ASSERT_NE(pid, 0);
+        EXPECT_EQ(WaitForExit(pid), c.exitCode);
+        const std::string out = ReadFile(directory.path + "/stdout");
+        const std::string err = ReadFile(directory.path + "/stderr");
+        EXPECT_NE((c.onStandardOutput ? out : err).find(c.says), std::string::npos) << "out: " << out << "err: " << err;
+        EXPECT_EQ(c.onStandardOutput ? err : out, "");
+    }
 }
 
 // The kernel's end: listens, and is greeted by the program.
@@ -209,10 +257,13 @@ TEST_P(VeldrinClosedBySignal, IsTitledWithTheLinkNameAndEndsWithZeroClosingTheLi
     ASSERT_TRUE(MLConnect(kernel.link)) << ReadFile(errorFile);
 
     std::string title = ("veldrin(" + name).substr(0, 62) + ")";
-    EXPECT_TRUE(WaitUntil([&] { return CommandLineShown(pid) == title; }))
-        << "shown: " << CommandLineShown(pid) << "\nwanted: " << title;
-    EXPECT_EQ(CommandName(pid), title.substr(0, 15));
+    EXPECT_TRUE(WaitUntil([&] { return CommandLineShown(pid) == "veldrin: " + title; }))
+        << "shown: " << CommandLineShown(pid) << "\nwanted: veldrin: " << title;
+    EXPECT_EQ(CommandName(pid), "veldrin");
     EXPECT_LE(title.size(), 63u);
+    for (const char* finder : {"pidof veldrin", "pgrep -x veldrin"}) {
+        EXPECT_TRUE(ListsPid(finder, pid)) << finder;
+    }
 
     ASSERT_EQ(kill(pid, c.signal), 0);
     EXPECT_EQ(WaitForExit(pid), 0) << ReadFile(errorFile);

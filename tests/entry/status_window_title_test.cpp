@@ -73,6 +73,7 @@ TEST_F(StatusWindowWithLinkLibrary, TitleGainsTheLinkNameWithinSixtyThreeCharact
         std::string expected;  // with {} for the whole name
     };
     const std::string base = "entry_win_main_test";
+    const std::string processName = ProcessName();
     const std::string longTitle(61, 't');
     for (const Case& c : {Case{base, "/xyz", ""}, Case{longTitle, "/xyz", longTitle + "()"},
                           Case{base, "/" + std::string(60, 'n'), ""}}) {
@@ -87,7 +88,7 @@ TEST_F(StatusWindowWithLinkLibrary, TitleGainsTheLinkNameWithinSixtyThreeCharact
         }
         EXPECT_EQ(TitleOf(window), expected);
         EXPECT_LE(TitleOf(window).size(), 63u);
-        EXPECT_EQ(ProcessName(), expected.substr(0, 15));
+        EXPECT_EQ(ProcessName(), processName) << "the thread name stays the program's own";
         MLClose(link);
     }
 }

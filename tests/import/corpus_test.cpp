@@ -64,7 +64,7 @@ TEST(Corpus, EveryDataSetGivesTheIndependentAnswerOrOneCleanFailure) {
     settings.environment = {"LANG=C.UTF-8"};
     settings.options = {"--format", "json"};
     const ProgramRun run = RunCalls(settings, calls);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 3) << run.err;
     const std::vector<std::string> results = ResultLines(run.out);
     ASSERT_EQ(results.size(), files.size());
 
@@ -91,6 +91,7 @@ TEST(Corpus, EveryDataSetGivesTheIndependentAnswerOrOneCleanFailure) {
         matched += !ours.is_object();
     }
     // Every failure was one message and one $Failed.
+    EXPECT_EQ(run.exitCode, failed > 0 ? 3 : 0);
     EXPECT_EQ(LinesStartingWith(run.err, "Veldrin::"),
               std::vector<std::string>(failed, "Veldrin::unableToOpenSASDS: Unable to open SAS data set."));
     std::cout << matched << " of " << files.size() << " corpus data sets matched their answers; " << failed

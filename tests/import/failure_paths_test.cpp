@@ -47,7 +47,7 @@ void ExpectOutcomes(const SessionSettings& settings, const std::vector<PathCase>
         }
     }
     const ProgramRun run = RunCalls(settings, calls);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode, expectedMessages.empty() ? 0 : 3) << run.err;
     const std::vector<std::string> results = ResultLines(run.out);
     ASSERT_EQ(results.size(), cases.size()) << run.out;
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -125,6 +125,37 @@ TEST_F(FailurePaths, DirectoriesAndNamesThatStillReadTheDataSet) {
                                  {"directory with quotes", Z("q'uo\"te\\cars.sas7bdat"), ""},
                                  {"dot and dot-dot", Z("a;b\\..\\.\\cars.sas7bdat"), ""},
                              });
+}
+
+TEST_F(FailurePaths, TheFolderNamedIsTheFolderRead) {
+    // Twins that differ by a blank or tab at an end, one holding the data set and
+    // the other none: the provider must open the folder that the path names.
+    const fs::path root = scratch.path();
+    for (const char* folder : {"sp ", "tab", " lead", "\tlead", "lone "}) {
+        fs::create_directory(root / folder);
+        fs::copy_file(ExampleDataSet(), root / folder / "x.sas7bdat");
+    }
+    for (const char* folder : {"sp", "tab\t", "lead"}) {
+        fs::create_directory(root / folder);
+        std::ofstream(root / folder / "x.sas7bdat") << "not a data set";
+    }
+    ExpectOutcomes(settings, {
+                                 {"trailing blank", Z("sp \\x.sas7bdat"), ""},
+                                 {"its twin without", Z("sp\\x.sas7bdat"), "unableToOpenSASDS"},
+                                 {"trailing tab", Z("tab\t\\x.sas7bdat"), "unableToOpenSASDS"},
+                                 {"its twin without", Z("tab\\x.sas7bdat"), ""},
+                                 {"leading blank", " lead\\x.sas7bdat", ""},
+                                 {"leading tab", "\tlead\\x.sas7bdat", ""},
+                                 {"trailing blank, no twin", Z("lone \\x.sas7bdat"), ""},
+                             });
+}
+
+TEST_F(FailurePaths, AFolderNameThatIsNoTextInTheCodePageIsNotFound) {
+    // Under UTF-8 the byte 0xFF reads as U+FFFD on its way to the provider,
+    // which could never open the folder the bytes name.
+    fs::create_directory(scratch.path() / "\xff");
+    fs::copy_file(ExampleDataSet(), scratch.path() / "\xff" / "x.sas7bdat");
+    ExpectOutcomes(settings, {{"invalid UTF-8", Z("\xff\\x.sas7bdat"), "fileDNE"}});
 }
 
 TEST_F(FailurePaths, ShiftJisDirectoryIsNotSplitInsideItsLastCharacter) {

@@ -2,6 +2,7 @@
 // VT_EMPTY, wrong record counts, provider failures), served under the SAS
 // provider's ProgID so the program reads them as it reads data sets. The
 // member name picks the table; the files themselves only pass the path checks.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,35 @@ class FixtureTable final : public ado::Table {
     std::string failure_;
 };
 
+// Rows of a number and a short text, enough of them that the answer is partly
+// sent, then one text longer than a link carries (made when asked for).
+class LongTextTable final : public ado::Table {
+  public:
+    static constexpr std::size_t kShortRows = 20000;
+    static constexpr std::size_t kLongText = (64u << 20) + 1;
+
+    std::size_t ColumnCount() const override { return columns_.size(); }
+    const ado::ColumnInfo& Column(std::size_t index) const override { return columns_.at(index); }
+    std::int64_t RecordCount() const override { return kShortRows + 1; }
+    bool Next() override { return ++current_ <= kShortRows; }
+    void Value(std::size_t column, VARIANT* out) override {
+        if (column == 0) {
+            *out = Real(static_cast<double>(current_));
+        } else if (current_ < kShortRows) {
+            *out = Text(u"short");
+        } else {
+            *out = Empty();
+            out->vt = VT_BSTR;
+            out->bstrVal = SysAllocStringLen(nullptr, static_cast<UINT>(kLongText));
+            std::fill_n(out->bstrVal, kLongText, u'x');
+        }
+    }
+
+  private:
+    std::vector<ado::ColumnInfo> columns_{{u"N", ADODB::adDouble}, {u"T", ADODB::adChar}};
+    std::size_t current_ = 0;
+};
+
 std::unique_ptr<ado::Table> NumbersTable(std::int64_t count) {
     return std::make_unique<FixtureTable>(
         std::vector<ado::ColumnInfo>{{u"N", ADODB::adDouble}, {u"M", ADODB::adDouble}},
@@ -159,6 +189,7 @@ class FixtureSession final : public ado::Session {
             return std::make_unique<FixtureTable>(std::vector<ado::ColumnInfo>{}, std::vector<Row>{}, 5);
         if (name == u"wide") return WideTable(40000);
         if (name == u"listheadfails") return NumbersTable(3);
+        if (name == u"toolong") return std::make_unique<LongTextTable>();
         if (name == u"broken") return FailingTable("page 3 of broken.sas7bdat: bad \"quote\", back\\slash, [brackets]");
         if (name == u"escape") return FailingTable("\"]; Print[\"escaped\"]; Message[Veldrin::fileDNE]; \"\\");
         if (name == u"datasource") {

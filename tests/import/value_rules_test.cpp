@@ -17,7 +17,7 @@ class FixtureTables : public ::testing::Test {
   protected:
     void SetUp() override {
         for (const char* table : {"values", "shortcount", "longcount", "unknowncount", "norows", "nocolumns", "wide",
-                                  "listheadfails", "broken", "escape"}) {
+                                  "listheadfails", "broken", "escape", "toolong"}) {
             std::ofstream(scratch.path() / (std::string(table) + ".sas7bdat"));
         }
         fs::create_directory(scratch.path() / "a;b");
@@ -67,7 +67,7 @@ TEST_F(FixtureTables, ValuesFollowTheColumnTypes) {
 
 TEST_F(FixtureTables, CountsThatCannotBeSentFailCleanly) {
     const ProgramRun run = RunCalls(settings, {Call("longcount"), Call("unknowncount"), Call("shortcount")});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(ResultLines(run.out),
               (std::vector<std::string>{"$Failed", "$Failed", R"({{"N", "M"}, {1., 10.}, {2., 20.}})"}));
     EXPECT_EQ(LinesStartingWith(run.err, "Veldrin::"),
@@ -77,7 +77,7 @@ TEST_F(FixtureTables, CountsThatCannotBeSentFailCleanly) {
 TEST_F(FixtureTables, ProviderFailuresGiveTheirCodes) {
     settings.options = {"--trace"};
     const ProgramRun run = RunCalls(settings, {Call("refuse\\values"), Call("broken"), Call("escape")});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(ResultLines(run.out), std::vector<std::string>(3, "$Failed"));
     EXPECT_EQ(LinesStartingWith(run.err, "Veldrin::"),
               (std::vector<std::string>{"Veldrin::unableToConnect: Unable to connect to SAS Integration Technologies.",
@@ -104,10 +104,24 @@ TEST_F(FixtureTables, ProviderFailuresGiveTheirCodes) {
 TEST_F(FixtureTables, AFailedListHeadGivesUnableToImport) {
     settings.environment = {"VELDRIN_FIXTURE_FAIL_LIST_HEAD=3"};
     const ProgramRun run = RunCalls(settings, {Call("listheadfails")});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(ResultLines(run.out), std::vector<std::string>{"$Failed"});
     EXPECT_EQ(LinesStartingWith(run.err, "Veldrin::"),
               std::vector<std::string>{"Veldrin::unableToImportSASDS: Unable to import SAS data set."});
+}
+
+TEST_F(FixtureTables, AValueTheLinkRefusesEndsTheCallNotTheSession) {
+    // Rows are already on their way when the value comes: they are abandoned (what
+    // the kernel shows of them is its own affair), and $Failed is the call's answer.
+    const ProgramRun run = RunCalls(settings, {Call("toolong"), Call("shortcount")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> results = ResultLines(run.out);
+    ASSERT_GE(results.size(), 2u) << run.out.substr(0, 200);
+    EXPECT_EQ(std::vector<std::string>(results.end() - 2, results.end()),
+              (std::vector<std::string>{"$Failed", R"({{"N", "M"}, {1., 10.}, {2., 20.}})"}));
+    EXPECT_EQ(LinesStartingWith(run.err, "Veldrin::"),
+              std::vector<std::string>{"Veldrin::unableToImportSASDS: Unable to import SAS data set."});
+    EXPECT_EQ(run.err.find("outlived the call"), std::string::npos) << run.err;
 }
 
 TEST_F(FixtureTables, MoreThan32767ColumnsAreAllDelivered) {
@@ -131,7 +145,7 @@ TEST_F(FixtureTables, ALongSessionLeavesNothingOfAnyCall) {
     }
     settings.options = {"--format", "none"};
     const ProgramRun run = RunCalls(settings, calls);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(LinesStartingWith(run.err, "Veldrin::").size(), 60u * 4);
     EXPECT_EQ(run.err.find("outlived the call"), std::string::npos) << run.err;
 }

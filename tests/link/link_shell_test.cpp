@@ -87,7 +87,7 @@ TEST(LinkShellDispatch, AnswersMalformedCallPacketsFailedWithNoMessageAndGoesOn)
     expected += "\"The file specified does not exist.\"\n";
 
     const ProgramRun run = RunWithVeldrin(arguments);
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(run.out, expected);
     EXPECT_EQ(run.err, "");
 }
@@ -95,7 +95,7 @@ TEST(LinkShellDispatch, AnswersMalformedCallPacketsFailedWithNoMessageAndGoesOn)
 TEST(LinkShellServing, RefusesAResumePacketAndGoesOnServing) {
     const ProgramRun run =
         RunWithVeldrin({"--trace", "-p", "ResumePacket[$ParentLink]", "-p", "CallPacket[1, {\"x\"}]"});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(run.out, "$Failed\n");
     const std::vector<std::string> notfe = LinesStartingWith(run.err, "$ParentLink::notfe: LinkObject[");
     ASSERT_EQ(notfe.size(), 1u) << run.err;
@@ -124,7 +124,7 @@ TEST(LinkShellMessages, InterruptAndAbortLastOnlyForTheCallTheyArriveIn) {
     for (const char* message : {"interrupt", "abort"}) {
         const ProgramRun run = RunWithVeldrin(
             {"-m", message, "-p", "CallPacket[1, {\"x\"}]", "-p", "CallPacket[0, {1}]", "-e", "Veldrin::unknownError"});
-        EXPECT_EQ(run.exitCode, 0) << message << ": " << run.err;
+        EXPECT_EQ(run.exitCode, 3) << message << ": " << run.err;
         EXPECT_EQ(run.out, "$Failed\n$Failed\n\"Unknown error.\"\n") << message;
         EXPECT_EQ(run.err, "") << message;
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
+#include <array>
 #include <cstdio>
 
 #include "language/reader.h"
@@ -113,40 +115,75 @@ TEST(MinikernelPrinter, WritesAListOfListsAsCsv) {
     }
 }
 
-// A result format printing into a temporary file, read back whole.
+// A result format printing into a temporary file or a pipe, read back whole.
 class FormatOutput {
   public:
-    explicit FormatOutput(Format format, std::size_t capacity = 64 * 1024)
-        : file_(std::tmpfile()), out_(fileno(file_), capacity), format_(MakeResultFormat(format, out_, latin1)) {}
-    ~FormatOutput() { std::fclose(file_); }
+    enum class Into { File, Pipe };
+    explicit FormatOutput(Format format, std::size_t capacity = 64 * 1024, Into into = Into::File)
+        : file_(into == Into::File ? std::tmpfile() : nullptr),
+          fds_(Open(file_)),
+          out_(fds_[1], capacity),
+          format_(MakeResultFormat(format, out_, latin1)) {}
+    ~FormatOutput() {
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        } else {
+            close(fds_[0]);
+            close(fds_[1]);
+        }
+    }
     ResultFormat& Results() { return *format_; }
     std::string Text() {
         out_.Flush();
-        std::string text(static_cast<std::size_t>(lseek(fileno(file_), 0, SEEK_END)), '\0');
-        pread(fileno(file_), text.data(), text.size(), 0);
+        std::string text(1 << 16, '\0');
+        const ssize_t size =
+            fds_[0] == fds_[1] ? pread(fds_[0], text.data(), text.size(), 0) : read(fds_[0], text.data(), text.size());
+        text.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
         return text;
     }
 
   private:
+    static std::array<int, 2> Open(std::FILE* file) {
+        std::array<int, 2> fds{};
+        if (file == nullptr) {
+            EXPECT_EQ(pipe2(fds.data(), O_NONBLOCK), 0);
+        } else {
+            fds[0] = fds[1] = fileno(file);
+        }
+        return fds;
+    }
+
     std::FILE* file_;
+    std::array<int, 2> fds_;
     OutputBuffer out_;
     std::unique_ptr<ResultFormat> format_;
 };
 
 TEST(MinikernelPrinter, ResultsEndTheirLineAndNullPrintsNothing) {
+    // In CSV a failed call leaves no line in the data.
     for (const auto& [format, expected] : {std::pair{Format::Input, "{1, \"a\"}\n$Failed\n"},
                                            std::pair{Format::Json, "[1,\"a\"]\n{\"expr\":\"$Failed\"}\n"},
-                                           std::pair{Format::Csv, "1\na\n$Failed\n"}, std::pair{Format::None, ""}}) {
+                                           std::pair{Format::Csv, "1\na\n"}, std::pair{Format::None, ""}}) {
         FormatOutput output(format);
         PrintResult(Read(R"({1, "a"})"), output.Results());
         PrintResult(Read("Null"), output.Results());
         PrintResult(Read("$Failed"), output.Results());
         EXPECT_EQ(output.Text(), expected);
+        EXPECT_TRUE(output.Results().Failed());
     }
 }
 
-// Feeds the tokens of {{"h1", "h2"}, {1, 2}, {3, ...} and then abandons it.
-void StreamAbandonedTable(ResultFormat& format) {
+TEST(MinikernelPrinter, ResultsTakeTheirLabel) {
+    FormatOutput output(Format::Input);
+    output.Results().SetLabel("Out[1]= ");
+    PrintResult(Read("Null"), output.Results());
+    PrintResult(Read("{1}"), output.Results());
+    EXPECT_EQ(output.Text(), "Out[1]= {1}\n");
+}
+
+// Feeds the tokens of {{"h1", "h2"}, {"h1", "h2"}, {3, ...} as the link reader
+// does, each whole part told, and then abandons it.
+CutResult StreamAbandonedTable(ResultFormat& format) {
     format.BeginResult();
     format.Function(3);
     format.Symbol("List");
@@ -155,32 +192,71 @@ void StreamAbandonedTable(ResultFormat& format) {
         format.Symbol("List");
         format.String("header text of some length");
         format.String("h2");
+        format.PartEnded();
     }
     format.Function(2);
     format.Symbol("List");
     format.Integer(3);
-    format.AbandonResult();
+    return format.AbandonResult();
 }
 
-TEST(MinikernelPrinter, AnAbandonedResultIsTakenBackOrEndedCleanly) {
-    for (const Format format : {Format::Input, Format::Json, Format::Csv}) {
-        FormatOutput whileBuffered(format);
-        StreamAbandonedTable(whileBuffered.Results());
-        PrintResult(Read("$Failed"), whileBuffered.Results());
-        EXPECT_EQ(whileBuffered.Text().find("header"), std::string::npos) << whileBuffered.Text();
-
-        // A buffer smaller than the answer has already let part of it out.
-        FormatOutput afterFlush(format, 16);
-        StreamAbandonedTable(afterFlush.Results());
-        PrintResult(Read("$Failed"), afterFlush.Results());
-        const std::string text = afterFlush.Text();
-        EXPECT_NE(text.find("header"), std::string::npos);
-        const std::string lastLine = format == Format::Json ? "\n{\"expr\":\"$Failed\"}\n" : "\n$Failed\n";
-        EXPECT_TRUE(text.ends_with(lastLine)) << text;
+TEST(MinikernelPrinter, AnAbandonedResultLeavesNothingOrWholePartsThatEndWell) {
+    const std::string header = "\"header text of some length\"";
+    const struct {
+        Format format;
+        const char* failed;
+        std::string wholeParts;  // what a pipe keeps, once part of the answer is out
+    } cases[] = {
+        {Format::Input, "$Failed\n", "{{" + header + ", \"h2\"}, {" + header + ", \"h2\"}\n"},
+        {Format::Json, "{\"expr\":\"$Failed\"}\n", "[[" + header + ",\"h2\"],[" + header + ",\"h2\"]]\n"},
+        {Format::Csv, "", "header text of some length,h2\nheader text of some length,h2\n"},
+    };
+    for (const auto& c : cases) {
+        // Still in the buffer, or already in a regular file: nothing stays.
+        for (const std::size_t capacity : {std::size_t{64 * 1024}, std::size_t{16}}) {
+            FormatOutput output(c.format, capacity);
+            EXPECT_FALSE(StreamAbandonedTable(output.Results()).leftInOutput);
+            PrintResult(Read("$Failed"), output.Results());
+            EXPECT_EQ(output.Text(), c.failed) << capacity;
+        }
+        FormatOutput piped(c.format, 16, FormatOutput::Into::Pipe);
+        const CutResult cut = StreamAbandonedTable(piped.Results());
+        EXPECT_TRUE(cut.leftInOutput);
+        EXPECT_EQ(cut.wholeParts, 2u);
+        EXPECT_EQ(cut.endsAtByte, c.wholeParts.size());
+        PrintResult(Read("$Failed"), piped.Results());
+        EXPECT_EQ(piped.Text(), c.wholeParts + c.failed);
     }
-    FormatOutput csv(Format::Csv, 16);
-    StreamAbandonedTable(csv.Results());
-    EXPECT_EQ(csv.Text(), "header text of some length,h2\nheader text of some length,h2\n3\n");
+}
+
+TEST(MinikernelPrinter, AJsonValueCutInsideAPartIsClosedAsValidJson) {
+    StringWriter rows;
+    JsonPrinter cutRow(rows, latin1);
+    cutRow.Function(2);
+    cutRow.Symbol("List");
+    for (const int value : {1, 2}) {
+        if (value == 1) {
+            cutRow.Function(2);
+            cutRow.Symbol("List");
+        }
+        cutRow.Integer(value);
+    }
+    cutRow.Function(2);
+    cutRow.Symbol("List");
+    cutRow.Integer(3);
+    cutRow.EndCutShort();
+    EXPECT_EQ(rows.Text(), "[[1,2],[3]]\n");
+
+    StringWriter expression;
+    JsonPrinter cutExpression(expression, latin1);
+    cutExpression.Function(1);
+    cutExpression.Symbol("List");
+    cutExpression.Function(3);
+    cutExpression.Symbol("f");
+    cutExpression.Integer(1);
+    cutExpression.Integer(2);
+    cutExpression.EndCutShort();
+    EXPECT_EQ(expression.Text(), "[{\"expr\":\"f[1, 2\"}]\n");
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ TEST(MinikernelReader, ReadsTheLanguageOfTheInstallExchangeAndTheRequests) {
         {"a = b = 2 3", "Set[a, Set[b, Times[2, 3]]]"},
         {"-x * (y)", "Times[Times[-1, x], y]"},
         {"f[a][b, {}]", "f[a][b, {}]"},
+        {"(-5)[x] (-0.)[y]", "Times[(-5)[x], (-0.)[y]]"},
         {"CallPacket[-1, {\"x\"}] (* a comment *)", "CallPacket[-1, {\"x\"}]"},
         {"   ", "nothing"},
     };
@@ -82,6 +83,9 @@ TEST(MinikernelReader, TakesATwoByteCharacterWholeInAString) {
     ASSERT_TRUE(result.expression) << result.error;
     EXPECT_EQ(result.expression->Argument(0).Text(), "C:\\\x95\x5C\\x.sas7bdat");
 
+    // A lead byte that ends a string prints escaped, or it would take the closing quote with it.
+    EXPECT_EQ(ReadBack("\"a\\.81\"", shiftJis), "\"a\\.81\"");
+
     const ReadResult asLatin1 = ReadExpression("\"\x95\x5C\"", latin1);
     EXPECT_FALSE(asLatin1.expression);
     EXPECT_EQ(asLatin1.error, "string not closed at character 1");
@@ -105,7 +109,27 @@ TEST(MinikernelReader, SaysWhatIsWrongAndWhere) {
     for (const auto& c : cases) {
         EXPECT_EQ(ReadBack(c.text), std::string("error: ") + c.error) << c.text;
     }
-    EXPECT_EQ(ReadBack(std::string(2000, '{')), "error: expression nested too deeply at character 257");
+}
+
+TEST(MinikernelReader, RefusesNestingTooDeepForWhatReadsItAfterwards) {
+    auto repeat = [](std::string_view piece, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i) text += piece;
+        return text;
+    };
+    const struct {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {std::string(2000, '{'), "expression nested too deeply at character 257"},
+        {"f" + repeat("[]", 100000), "expression nested too deeply at character 1025"},
+        {"a" + repeat("::a", 32000) + "::b", "expression nested too deeply at character 1538"},
+        {"(f[x])" + repeat("[x]", 600), "expression nested too deeply at character 1535"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadBack(c.text), std::string("error: ") + c.error) << c.text.substr(0, 20);
+    }
+    EXPECT_EQ(ReadBack("a::b::c"), "MessageName[MessageName[a, \"b\"], \"c\"]");
 }
 
 }  // namespace

@@ -1,11 +1,30 @@
 // An installable program with scripted answers, for the minikernel's own
 // end-to-end tests: Table[n] answers a table of n rows, Abandon[n] begins
-// that table, abandons it and reports a failure as Veldrin does.
+// that table, abandons it and reports a failure as Veldrin does, Trickle[n]
+// answers the table slowly, Request[n] asks the kernel to evaluate f[f[...]]
+// nested n deep, and Hang[k] waits for messages: with k = 0 an abort makes it
+// answer $Aborted, with 1 it ignores the abort and ends on a terminate, with 2
+// it ignores every message.
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "mathlink_extensions.h"
 
 namespace {
+
+int lastMessage = 0;
+int wakingMessage = 0;
+
+void NoteMessage(MLINK, int message, int) {
+    lastMessage = message;
+}
+
+int WakeOnMessage(MLINK, MLYieldParameters) {
+    return wakingMessage != 0 && lastMessage == wakingMessage ? 1 : 0;
+}
 
 void PutTableStart(MLINK link, int rows) {
     MLPutFunction(link, "List", rows + 1);
@@ -34,9 +53,56 @@ void AnswerTable(MLINK link, int rows) {
     MLEndPacket(link);
 }
 
+void AnswerSlowly(MLINK link, int rows) {
+    PutTableStart(link, rows);
+    for (int row = 1; row <= rows; ++row) {
+        PutRow(link, row);
+        if (row % 100 == 0) {
+            MLFlush(link);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    MLEndPacket(link);
+}
+
+// Says that it waits, then waits for the message that wakes it.
+void Hang(MLINK link, int ignored) {
+    MLPutFunction(link, "EvaluatePacket", 1);
+    MLPutFunction(link, "ToExpression", 1);
+    MLPutString(link, "Message[Veldrin::waiting]");
+    MLEndPacket(link);
+    MLFlush(link);
+    MLNextPacket(link);
+    MLNewPacket(link);
+    lastMessage = 0;
+    wakingMessage = ignored == 0 ? MLAbortMessage : ignored == 1 ? MLTerminateMessage : 0;
+    if (wakingMessage == 0) {
+        for (;;) {
+            pause();
+        }
+    }
+    // Nothing comes: the wait ends when the yield function has seen the waking message.
+    MLSetYieldFunction(link, WakeOnMessage);
+    while (lastMessage != wakingMessage) {
+        MLNextPacket(link);
+        if (!MLClearError(link)) {
+            _exit(4);
+        }
+    }
+    MLSetYieldFunction(link, nullptr);
+    if (wakingMessage == MLTerminateMessage) {
+        MLClose(link);
+        _exit(0);
+    }
+    MLClearError(link);
+    MLPutSymbol(link, "$Aborted");
+    MLEndPacket(link);
+}
+
 void AnswerAbandoned(MLINK link, int rows) {
     PutTableStart(link, rows);
-    for (int row = 1; row <= rows / 2; ++row) {
+    // However many rows it claims, it gives up after 100000 at most.
+    for (int row = 1; row <= std::min(rows / 2, 100000); ++row) {
         PutRow(link, row);
     }
     MLFlush(link);
@@ -52,6 +118,20 @@ void AnswerAbandoned(MLINK link, int rows) {
     MLEndPacket(link);
 }
 
+void AnswerAfterDeepRequest(MLINK link, int depth) {
+    MLPutFunction(link, "EvaluatePacket", 1);
+    for (int level = 0; level < depth; ++level) {
+        MLPutFunction(link, "f", 1);
+    }
+    MLPutInteger(link, 0);
+    MLEndPacket(link);
+    MLFlush(link);
+    MLNextPacket(link);
+    MLNewPacket(link);
+    MLPutSymbol(link, "Null");
+    MLEndPacket(link);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +141,7 @@ int main(int argc, char** argv) {
     if (link == nullptr || !MLConnect(link)) {
         return 3;
     }
+    MLSetMessageHandler(link, NoteMessage);
     MLPutFunction(link, "DefineExternal", 3);
     MLPutString(link, "Table[n_Integer]");
     MLPutString(link, "{ n }");
@@ -69,7 +150,14 @@ int main(int argc, char** argv) {
     MLPutString(link, "Abandon[n_Integer]");
     MLPutString(link, "{ n }");
     MLPutInteger(link, 1);
+    for (const char* name : {"Trickle", "Hang", "Request"}) {
+        MLPutFunction(link, "DefineExternal", 3);
+        MLPutString(link, (std::string(name) + "[n_Integer]").c_str());
+        MLPutString(link, "{ n }");
+        MLPutInteger(link, name[0] == 'T' ? 2 : name[0] == 'H' ? 3 : 4);
+    }
     MLPutString(link, "Veldrin::unableToOpenSASDS = \"Unable to open SAS data set.\"");
+    MLPutString(link, "Veldrin::waiting = \"waiting for messages\"");
     MLPutSymbol(link, "End");
     MLFlush(link);
 
@@ -81,10 +169,12 @@ int main(int argc, char** argv) {
         MLCheckFunction(link, "List", &count);
         MLGetInteger(link, &rows);
         MLNewPacket(link);
-        if (index == 0) {
-            AnswerTable(link, rows);
-        } else {
-            AnswerAbandoned(link, rows);
+        switch (index) {
+            case 0: AnswerTable(link, rows); break;
+            case 1: AnswerAbandoned(link, rows); break;
+            case 2: AnswerSlowly(link, rows); break;
+            case 3: Hang(link, rows); break;
+            default: AnswerAfterDeepRequest(link, rows); break;
         }
         MLFlush(link);
     }

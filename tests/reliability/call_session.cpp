@@ -63,7 +63,11 @@ Session RunCalls(const std::string& program, const std::vector<std::string>& exp
         for (; o < out.size() && out[o] != kOutMark; ++o) call.answer = out[o];
         if (o == out.size()) break;
         ++o;
-        for (; e < err.size() && err[e].rfind(kErrMark, 0) != 0; ++e) call.messages.push_back(err[e]);
+        for (; e < err.size() && err[e].rfind(kErrMark, 0) != 0; ++e) {
+            // Not the notes that follow a message, nor what the kernel says of a cut answer.
+            if (err[e].rfind("  ", 0) != 0 && err[e].rfind("minikernel: the answer to ", 0) != 0)
+                call.messages.push_back(err[e]);
+        }
         ++e;
         session.calls.push_back(std::move(call));
     }

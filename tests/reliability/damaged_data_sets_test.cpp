@@ -3,6 +3,7 @@
 // answers $Failed, and the same program serves the next call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -64,7 +65,9 @@ TEST(DamagedDataSets, EveryDamagedFileIsAnsweredOrReportedAndTheProgramServesOn)
             << tail(session.run.out);
         for (std::size_t i = 0; i + 1 < paths.size(); ++i) ExpectAnswerOrOneReport(cases[i], session.calls[i]);
         EXPECT_EQ(session.calls.back().answer.rfind("{{", 0), 0u) << "the good file after the damaged ones";
-        EXPECT_EQ(session.run.exitCode, 0) << tail(session.run.err);
+        const bool anyFailed = std::any_of(session.calls.begin(), session.calls.end(),
+                                           [](const CallOutcome& call) { return call.answer == "$Failed"; });
+        EXPECT_EQ(session.run.exitCode, anyFailed ? 3 : 0) << tail(session.run.err);
         tried += static_cast<unsigned>(cases.size());
         cases.clear();
         paths.clear();

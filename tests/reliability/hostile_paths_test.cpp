@@ -162,7 +162,7 @@ TEST_F(HostilePaths, NoPathOpensAnythingButTheNamedDataSet) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Traced traced = Call(c.literal);
-        EXPECT_EQ(traced.run.exitCode, 0) << traced.run.err;
+        EXPECT_EQ(traced.run.exitCode, c.answer == "{" ? 0 : 3) << traced.run.err;
         const auto messages = VeldrinMessages(traced.run.err);
         if (c.answer == "{") {
             EXPECT_EQ(traced.run.out.rfind("{{", 0), 0u) << traced.run.out.substr(0, 200) << traced.run.err;
@@ -213,7 +213,7 @@ TEST_F(HostilePaths, ProviderDescriptionsReachTheKernelOnlyAsTheAppendedString) 
         const auto run = veldrin::testing::RunProgram(
             veldrin::testing::MinikernelPath(),
             {"--trace", "-e", "Veldrin[" + literal + "]", "-e", "\"next\"", "--", FixturesPath()});
-        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.exitCode, 3) << run.err;
         EXPECT_EQ(run.out, "$Failed\n\"next\"\n");
         EXPECT_EQ(VeldrinMessages(run.err), std::vector<std::string>{"Veldrin::unableToOpenSASDS"}) << run.err;
         // The request is one ToExpression of one string.

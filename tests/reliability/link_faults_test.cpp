@@ -3,6 +3,7 @@
 // every stage of a call.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -111,10 +112,8 @@ TEST_F(LinkFaults, KernelKilledMidAnswerEndsTheProgramWithOneAndLeavesNothingBeh
     EXPECT_EQ(*code, 1);
     EXPECT_FALSE(Sanitized(FileText(Err()))) << FileText(Err());
     EXPECT_TRUE(ChildrenOf(getpid()).empty()) << "a process of the program outlived it";
-    // What is left in TMPDIR is the killed kernel's own socket folder, nothing of the program's.
-    for (const std::string& entry : EntriesOf(tmp_)) {
-        EXPECT_NE(entry.find("/mlink-"), std::string::npos) << entry;
-    }
+    // Nothing is left in TMPDIR: the killed kernel's socket folder went once the program had connected.
+    EXPECT_TRUE(EntriesOf(tmp_).empty()) << ::testing::PrintToString(EntriesOf(tmp_));
 }
 
 TEST_F(LinkFaults, ListeningProgramRemovesItsSocketWhenItsPeerVanishesMidAnswer) {
@@ -174,6 +173,44 @@ TEST_F(LinkFaults, PeerThatStopsReadingKeepsTheProgramsMemoryBounded) {
     const auto code = program->Wait(60);
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 1);
+}
+
+TEST_F(LinkFaults, KernelThatNeverTakesTheConnectionStillLetsTheProgramBeClosed) {
+    // A TCP listener whose queue is full: the program's connection stays in progress.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof addr;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length), 0);
+    std::vector<int> queued;
+    for (int i = 0; i < 3; ++i) {
+        queued.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        ::connect(queued.back(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    }
+    const std::string port = std::to_string(ntohs(addr.sin_port));
+    ChildProcess program(
+        {veldrin::testing::VeldrinPath(), "-linkmode", "connect", "-linkprotocol", "TCPIP", "-linkname", port}, {},
+        Out(), Err());
+    // Its socket exists once it is connecting, with its status window (and so the
+    // close signals' handler) in place.
+    const std::string fds = "/proc/" + std::to_string(program.pid()) + "/fd";
+    ASSERT_TRUE(WaitUntil(30, [&] {
+        std::error_code error;
+        for (const auto& fd : fs::directory_iterator(fds, error)) {
+            if (fs::read_symlink(fd, error).string().rfind("socket:", 0) == 0) return true;
+        }
+        return false;
+    })) << FileText(Err());
+    if (program.Wait(1).has_value()) {
+        GTEST_SKIP() << "this host refuses a connection to a full queue at once: " << FileText(Err());
+    }
+    program.Kill(SIGTERM);
+    EXPECT_EQ(program.Wait(30), std::optional<int>(0)) << FileText(Err());
+    for (const int fd : queued) ::close(fd);
+    ::close(listener);
 }
 
 TEST_F(LinkFaults, ForeignOrGarbledPeerEndsTheProgramCleanly) {
@@ -275,9 +312,11 @@ TEST_F(LinkFaults, TerminateInterruptAndAbortAtEveryStageOfACallLeaveTheSessionS
             if (terminate) {
                 // Terminate ends the program's writes: a large answer stops short, and
                 // minikernel reports the cut link, but the program itself ends with 0.
-                EXPECT_TRUE(run.exitCode == 0 || run.err.find("exited with code 0") != std::string::npos) << run.err;
+                EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 3 ||
+                            run.err.find("exited with code 0") != std::string::npos)
+                    << run.err;
             } else {
-                EXPECT_EQ(run.exitCode, 0) << run.err;
+                EXPECT_EQ(run.exitCode, 3) << run.err;
             }
             EXPECT_FALSE(Sanitized(run.err)) << run.err;
             std::size_t reports = 0, missingReports = 0;

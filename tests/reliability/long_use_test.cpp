@@ -89,7 +89,8 @@ Figures RunLongSession(const ScratchDir& dir, const std::string& program, const 
     }
     ::close(feed);
     const auto code = kernel.Wait(60);
-    EXPECT_EQ(code, std::optional<int>(0));
+    // 3: the cycles hold calls that answer $Failed.
+    EXPECT_TRUE(code == std::optional<int>(0) || code == std::optional<int>(3)) << code.value_or(-1);
     EXPECT_EQ(Count(err, "outlived the call"), 0u) << "objects or strings of a call outlived it";
     EXPECT_EQ(Count(err, "Sanitizer"), 0u);
     return figures;

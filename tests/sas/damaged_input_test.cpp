@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "read_everything.h"
 #include "sas/cursor.h"
@@ -90,17 +91,28 @@ TEST(SasDamagedInputTest, APointerPastThePageIsReportedWithItsPlace) {
         << ReadAll(bytes);
 }
 
-TEST(SasFuzzRegressionTest, EveryRegressionInputReplaysCleanly) {
-    const fs::path dir = fs::path(VELDRIN_FUZZ_REGRESSIONS);
-    std::size_t replayed = 0;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        if (!entry.is_regular_file()) continue;
-        SCOPED_TRACE(entry.path().filename().string());
+// Each input the fuzzer once broke the reader with, and the start of the
+// message it must give now; a new input needs its line here.
+TEST(SasFuzzRegressionTest, EveryRegressionInputFailsWithItsMessage) {
+    const std::map<std::string, std::string> expected = {
+        {"page-size-past-the-file", "input.sas7bdat: page size 67108864 is out of range for a file of 1024 bytes"},
+        {"pointer-past-the-page", "page 1 of input.sas7bdat: subheader pointer 1 points past the page (offset 1000"},
+        {"pointers-overflow-the-page", "page 1 of input.sas7bdat: 1000 subheader pointers do not fit the page"},
+        {"truncated-in-first-page", "input.sas7bdat: header length 65536 does not fit a file of 5024 bytes"},
+        {"truncated-in-header", "input.sas7bdat: header length 65536 does not fit a file of 700 bytes"},
+    };
+    for (const auto& entry : fs::directory_iterator(fs::path(VELDRIN_FUZZ_REGRESSIONS))) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        const auto want = expected.find(name);
+        if (want == expected.end()) {
+            ADD_FAILURE() << "no expected message for this regression input";
+            continue;
+        }
         const auto bytes = ReadFile(entry.path());
-        sas::fuzz::ReadEverything(bytes.data(), bytes.size());
-        ++replayed;
+        const std::string message = sas::fuzz::ReadEverything(bytes.data(), bytes.size());
+        EXPECT_EQ(message.rfind(want->second, 0), 0u) << message;
     }
-    std::cout << replayed << " regression inputs replayed\n";
 }
 
 }  // namespace

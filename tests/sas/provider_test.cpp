@@ -12,6 +12,8 @@
 #include "objbase.h"
 #include "sasgen/writer.h"
 #include "win32_host.h"
+#include "win32_test_hooks.h"
+#include "winnls.h"
 
 namespace fs = std::filesystem;
 using namespace ADODB;
@@ -219,6 +221,39 @@ TEST_F(SasProviderWrittenTableTest, TextsLoseOnlyTheirTrailingBlanksAndNuls) {
     const nlohmann::json got = ReadAll(OpenTable(Connect(WindowsDir()), "texts"));
     ASSERT_EQ(got.size(), cases.size() + 1);
     for (std::size_t r = 0; r < cases.size(); ++r) EXPECT_EQ(got[r + 1][0], cases[r].second) << "row " << r;
+}
+
+// A data set whose encoding is "any" holds texts in the reader's ANSI code page.
+TEST_F(SasProviderWrittenTableTest, TextsMarkedAnyReadInTheAnsiCodePage) {
+    struct Case {
+        UINT codePage;
+        std::string bytes;
+        std::string utf8;
+    };
+    const std::vector<Case> cases = {
+        {1252, "caf\xE9", "caf\u00e9"}, {65001, "\xE8\xA1\xA8", "\u8868"},     {932, "\x95\x5C", "\u8868"},
+        {20932, "\xC9\xBD", "\u8868"},  {54936, "\x81\x30\x81\x30", "\u0080"}, {28605, "\xA4", "\u20ac"},
+    };
+    const UINT saved = GetACP();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        {
+            sasgen::Options options;
+            options.encoding = 0;
+            sasgen::Writer writer(dir_ / "any.sas7bdat", {{"T", sasgen::ColumnType::Text, 8, "", ""}}, options);
+            const sasgen::Value row[] = {std::string_view(c.bytes)};
+            writer.add_row(row);
+            writer.finish();
+        }
+        win32::testing::UseAnsiCodePage(c.codePage);
+        try {
+            const nlohmann::json got = ReadAll(OpenTable(Connect(WindowsDir()), "any"));
+            EXPECT_EQ(got, nlohmann::json::parse(R"([["T"], [")" + c.utf8 + R"("]])"));
+        } catch (const _com_error& error) {
+            ADD_FAILURE() << Utf8(error.Description());
+        }
+        win32::testing::UseAnsiCodePage(saved);
+    }
 }
 
 }  // namespace

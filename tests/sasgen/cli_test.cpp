@@ -168,7 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--bench", "1", "--compression", "zip", "OUT"},
                 "",
                 2,
-                "--compression takes none or char"}),
+                "--compression takes none or char"},
+        Failure{"unknown_hostile_kind",
+                {"--hostile", "friendly", "OUT"},
+                "",
+                2,
+                "unknown kind of hostile data set \"friendly\""}),
     [](const ::testing::TestParamInfo<Failure>& testCase) { return testCase.param.name; });
 
 }  // namespace

@@ -75,7 +75,7 @@ MLINK MLOpenArgcArgv(MLENV env, int argc, char** argv, int* error) {
             link->name = *options.name;
             // Greet at once, so the listener's MLConnect need not wait for our first use.
             link->connection = Connection::Connecting;
-            if (!link->ensure_connected()) return refuse(env, error, link->error, link->error_message);
+            if (!link->greet_if_connected()) return refuse(env, error, link->error, link->error_message);
             break;
         }
         case Mode::Launch: {

@@ -45,7 +45,7 @@ struct MLink {
     ml::UniqueFd listen_fd;
     ml::UniqueFd fd;
     ml::Connection connection = ml::Connection::Dead;
-    std::string socket_path, private_dir;  // removed at close
+    std::string socket_path, private_dir;  // removed once the peer is accepted, or at close
     pid_t launched = 0;
     std::string launched_command;
     bool peer_closed = false;
@@ -111,6 +111,10 @@ struct MLink {
     bool ensure_connected();
     // ensure_connected, then waits for the peer's greeting.
     bool connect_and_greet();
+    // ensure_connected when the connection is already made; one still in progress (a
+    // peer that has not taken it yet) is left to the first use, for no yield function
+    // is set yet that could end a wait.
+    bool greet_if_connected();
     // Sends every buffered byte.
     bool flush_out();
     // Sends a message frame at once, ahead of buffered data.

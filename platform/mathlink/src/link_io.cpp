@@ -104,6 +104,10 @@ bool MLink::ensure_connected() {
                 if (peer != kNoSocket) {
                     fd.reset(peer);
                     listen_fd.reset();
+                    // The name has served: gone now, it outlives no end of this process, not even a kill.
+                    remove_local_names(socket_path, private_dir);
+                    socket_path.clear();
+                    private_dir.clear();
                     break;
                 }
                 if (te.code) return fail(te.code, te.text);
@@ -195,6 +199,12 @@ bool MLink::receive_until(Done done) {
         }
     }
     return true;
+}
+
+bool MLink::greet_if_connected() {
+    pollfd writable{fd.get(), POLLOUT, 0};
+    if (::poll(&writable, 1, 0) == 0) return true;
+    return ensure_connected();
 }
 
 bool MLink::connect_and_greet() {

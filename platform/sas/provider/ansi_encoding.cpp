@@ -1,16 +1,15 @@
 #include "ansi_encoding.h"
 
+#include "win32_host_text.h"
 #include "winnls.h"
 
 namespace sas::provider {
 
 std::string AnsiIconvName() {
     const UINT codePage = GetACP();
-    if (codePage == CP_UTF8) return "UTF-8";
-    if (codePage == 20127) return "US-ASCII";
-    if (codePage >= 28591 && codePage <= 28599) return "ISO-8859-" + std::to_string(codePage - 28590);
-    if (codePage == 28605) return "ISO-8859-15";
-    return "CP" + std::to_string(codePage);
+    if (const char* name = win32::IconvNameOf(codePage)) return name;
+    // No converter opens this name: the reader's error for such texts then names the code page.
+    return "code page " + std::to_string(codePage);
 }
 
 }  // namespace sas::provider

@@ -58,7 +58,9 @@ std::string Narrow(std::u16string_view text) {
 
 std::string DirectoryOf(std::string_view dataSource) {
     const std::string windowsPath = WindowsDirectory(dataSource);
-    const auto host = HostPathOf(windowsPath);
+    // Named as the folder of a table, not as a last component: Windows would
+    // drop trailing blanks and dots of a last component, and find another folder.
+    const auto host = HostPathOf(EndsWithSeparator(windowsPath) ? windowsPath : windowsPath + '\\');
     if (!host || !IsHostDirectory(*host)) {
         throw ado::ProviderError(E_FAIL,
                                  "SAS data sets: the Data Source directory " + Quoted(windowsPath) + " does not exist");

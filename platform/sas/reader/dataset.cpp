@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dataset_state.h"
+#include "disjoint_subheaders.h"
 #include "page.h"
 
 namespace sas {
@@ -11,17 +12,34 @@ namespace {
 
 using detail::DataSetState;
 
+// Every row takes room on a page: its bytes in a row area, or a pointer and at
+// least one byte as a subheader. A count beyond that room is not a real one.
+void RequireRoomForRows(const DataSetState& state) {
+    const detail::Metadata& m = state.metadata;
+    if (m.columns.empty()) return;  // rows without columns hold nothing to read
+    const detail::Header& h = state.header;
+    const std::uint64_t footprint = std::min<std::uint64_t>(m.rowLength, h.PointerSize() + 1);
+    const std::uint64_t room = state.pageCount * (h.pageSize - h.PageHeaderSize());
+    if (m.totalRows <= room / footprint) return;
+    throw FormatError(state.displayName + ": the file announces " + std::to_string(m.totalRows) + " rows, more than " +
+                      std::to_string(state.pageCount) + (state.pageCount == 1 ? " page" : " pages") + " of " +
+                      std::to_string(h.pageSize) + " bytes can hold");
+}
+
 // Reads metadata from the first pages, up to the page where rows begin.
 void ReadMetadata(DataSetState& state) {
-    detail::MetadataBuilder builder(state.header, state.displayName);
+    detail::MetadataBuilder builder(state.header, state.displayName, state.encoding);
     std::vector<std::uint8_t> buffer(state.header.pageSize);
+    std::vector<detail::SubheaderPointer> pointers;
+    std::vector<detail::SubheaderSpan> spans;
     for (std::uint64_t p = 0; p < state.pageCount; ++p) {
         state.source->Read(state.PageOffset(p), buffer);
         const std::string where = state.Where(p);
         const detail::Page page = detail::ParsePage(buffer, state.header, where);
+        detail::ReadPointers(page, state.header, where, pointers);
+        detail::RequireDisjointSubheaders(pointers, page, state.header, where, spans);
         bool rowsBegin = page.HasRowArea();
-        for (std::size_t i = 0; i < page.subheaderCount; ++i) {
-            const detail::SubheaderPointer pointer = detail::PointerAt(page, state.header, i, where);
+        for (const detail::SubheaderPointer& pointer : pointers) {
             if (pointer.length == 0 || (pointer.compression & detail::kCompressionSkip)) continue;
             const detail::Bytes sub = page.bytes.subspan(pointer.offset, pointer.length);
             if (detail::IsRowSubheader(pointer, sub, state.header)) {
@@ -39,6 +57,7 @@ void ReadMetadata(DataSetState& state) {
         throw FormatError(state.displayName + ": rows of " + std::to_string(m.rowLength) +
                           " bytes do not fit pages of " + std::to_string(state.header.pageSize));
     }
+    RequireRoomForRows(state);
 }
 
 std::shared_ptr<const DataSetState> Load(std::unique_ptr<detail::Source> source, const std::string& displayName,

@@ -49,6 +49,12 @@ SubheaderPointer PointerAt(const Page& page, const Header& header, std::size_t i
     return pointer;
 }
 
+void ReadPointers(const Page& page, const Header& header, const std::string& where,
+                  std::vector<SubheaderPointer>& out) {
+    out.clear();
+    for (std::size_t i = 0; i < page.subheaderCount; ++i) out.push_back(PointerAt(page, header, i, where));
+}
+
 std::size_t RowAreaStart(const Page& page, const Header& header) {
     std::size_t start = header.PageHeaderSize() + std::size_t{page.subheaderCount} * header.PointerSize();
     return (start + 7) / 8 * 8;  // rows are 8-byte aligned

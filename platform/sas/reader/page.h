@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bytes.h"
 #include "header.h"
@@ -41,6 +42,8 @@ inline constexpr std::uint8_t kCompressionRow = 4;
 Page ParsePage(Bytes bytes, const Header& header, const std::string& where);
 // Checked against the page; throws FormatError when it points outside.
 SubheaderPointer PointerAt(const Page& page, const Header& header, std::size_t index, const std::string& where);
+// Every pointer of the page, each checked, into out (room kept between pages).
+void ReadPointers(const Page& page, const Header& header, const std::string& where, std::vector<SubheaderPointer>& out);
 // Where uncompressed rows start on a page of kind Data or Mix.
 std::size_t RowAreaStart(const Page& page, const Header& header);
 

@@ -15,9 +15,11 @@ void PageWalk::LoadPage() {
     state_.source->Read(state_.PageOffset(pageIndex_), page_);
     where_ = state_.Where(pageIndex_);
     view_ = ParsePage(page_, state_.header, where_);
+    ReadPointers(view_, state_.header, where_, pointers_);
+    RequireDisjointSubheaders(pointers_, view_, state_.header, where_, spans_);
     ++pageIndex_;
     loaded_ = true;
-    pointer_ = 0;
+    nextPointer_ = 0;
     areaRow_ = 0;
     areaRows_ = 0;
     deletedFlags_ = nullptr;
@@ -42,8 +44,7 @@ void PageWalk::FindDeletedFlags() {
         slots = 8 * (page_.size() - header.PageHeaderSize()) / (1 + 8 * state_.metadata.rowLength);
     } else {
         slots = static_cast<std::size_t>(std::min<std::uint64_t>(state_.metadata.mixPageRows, page_.size()));
-        for (std::size_t i = 0; i < view_.subheaderCount; ++i) {
-            const SubheaderPointer p = PointerAt(view_, header, i, where_);
+        for (const SubheaderPointer& p : pointers_) {
             if (p.length != 0) areaEnd = std::min<std::size_t>(areaEnd, p.offset);
         }
     }
@@ -58,7 +59,7 @@ const std::uint8_t* PageWalk::DecodeSubheaderRow(const SubheaderPointer& pointer
     const std::size_t rowLength = state_.metadata.rowLength;
     if (pointer.compression != kCompressionRow || pointer.length >= rowLength) {
         if (pointer.length < rowLength) {
-            throw FormatError(where_ + ": row subheader " + std::to_string(pointer_) + " holds " +
+            throw FormatError(where_ + ": row subheader " + std::to_string(nextPointer_) + " holds " +
                               std::to_string(pointer.length) + " bytes, rows have " + std::to_string(rowLength));
         }
         return in.data();
@@ -73,7 +74,7 @@ const std::uint8_t* PageWalk::DecodeSubheaderRow(const SubheaderPointer& pointer
     if (!result.problem && result.produced != rowLength)
         result.problem = "a compressed row ends short of the row length";
     if (result.problem) {
-        throw FormatError(where_ + ", row subheader " + std::to_string(pointer_) + ": " + result.problem + " (" +
+        throw FormatError(where_ + ", row subheader " + std::to_string(nextPointer_) + ": " + result.problem + " (" +
                           std::to_string(result.produced) + " of " + std::to_string(rowLength) + " bytes)");
     }
     return row_.data();
@@ -86,9 +87,8 @@ const std::uint8_t* PageWalk::Advance(bool& deleted) {
             if (pageIndex_ >= state_.pageCount) return nullptr;
             LoadPage();
         }
-        while (pointer_ < view_.subheaderCount) {
-            const SubheaderPointer pointer = PointerAt(view_, state_.header, pointer_, where_);
-            ++pointer_;
+        while (nextPointer_ < pointers_.size()) {
+            const SubheaderPointer& pointer = pointers_[nextPointer_++];
             const Bytes sub = view_.bytes.subspan(pointer.offset, pointer.length);
             if (IsRowSubheader(pointer, sub, state_.header)) return DecodeSubheaderRow(pointer);
         }

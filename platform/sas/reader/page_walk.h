@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dataset_state.h"
+#include "disjoint_subheaders.h"
 #include "page.h"
 
 namespace sas::detail {
@@ -27,11 +28,13 @@ class PageWalk {
     const DataSetState& state_;
     std::vector<std::uint8_t> page_;
     std::vector<std::uint8_t> row_;
+    std::vector<SubheaderPointer> pointers_;  // the loaded page's
+    std::vector<SubheaderSpan> spans_;
     Page view_;
     bool loaded_ = false;
     std::uint64_t pageIndex_ = 0;  // the page after the loaded one
     std::string where_;            // the loaded page, for messages
-    std::size_t pointer_ = 0;
+    std::size_t nextPointer_ = 0;
     std::size_t areaStart_ = 0;
     std::size_t areaRows_ = 0;
     std::size_t areaRow_ = 0;

@@ -5,6 +5,7 @@
 
 #include "numbers.h"
 #include "sas/format_error.h"
+#include "sas/text_decoder.h"
 
 namespace sas::detail {
 namespace {
@@ -19,6 +20,7 @@ constexpr std::uint32_t kColumnList = 0xFFFFFFFE;
 constexpr std::uint32_t kColumnName = 0xFFFFFFFF;
 
 constexpr std::uint64_t kMaxRowLength = 64u << 20;
+constexpr std::uint32_t kMaxTextWidth = 32767;  // SAS's own limit for a character column
 
 std::string TrimmedText(const std::uint8_t* p, std::size_t n) {
     while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == 0)) --n;
@@ -71,8 +73,8 @@ bool IsRowSubheader(const SubheaderPointer& pointer, Bytes subheader, const Head
            Classify(subheader, header) == SubheaderKind::Unknown;
 }
 
-MetadataBuilder::MetadataBuilder(const Header& header, std::string displayName)
-    : header_(header), displayName_(std::move(displayName)) {}
+MetadataBuilder::MetadataBuilder(const Header& header, std::string displayName, Encoding encoding)
+    : header_(header), displayName_(std::move(displayName)), encoding_(std::move(encoding)) {}
 
 MetadataBuilder::TextRef MetadataBuilder::RefAt(Bytes subheader, std::size_t at) const {
     return {Load16(&subheader[at], header_.little), Load16(&subheader[at + 2], header_.little),
@@ -145,6 +147,54 @@ std::string MetadataBuilder::Resolve(const TextRef& ref, bool strict, const std:
                       std::to_string(ref.length) + ")");
 }
 
+// A name, format or label is its own stretch of column text: were stretches
+// shared, a few bytes of the file could stand for any number of kept copies.
+void MetadataBuilder::RequireOwnTexts() const {
+    struct Use {
+        TextRef ref;
+        std::size_t column;
+        const char* what;
+    };
+    std::vector<Use> uses;
+    auto add = [&](const TextRef& ref, std::size_t column, const char* what) {
+        if (ref.length != 0 && ref.index < texts_.size() && Fits(texts_[ref.index], ref.offset, ref.length)) {
+            uses.push_back({ref, column, what});
+        }
+    };
+    for (std::size_t i = 0; i < columnCount_; ++i) {
+        add(names_[i], i, "name");
+        if (i < formats_.size()) {
+            add(formats_[i].format, i, "format");
+            add(formats_[i].label, i, "label");
+        }
+    }
+    std::stable_sort(uses.begin(), uses.end(), [](const Use& a, const Use& b) {
+        return a.ref.index != b.ref.index ? a.ref.index < b.ref.index : a.ref.offset < b.ref.offset;
+    });
+    for (std::size_t i = 1; i < uses.size(); ++i) {
+        const Use& a = uses[i - 1];
+        const Use& b = uses[i];
+        if (a.ref.index != b.ref.index || b.ref.offset >= a.ref.offset + a.ref.length) continue;
+        const bool aFirst = a.column <= b.column;
+        const Use& first = aFirst ? a : b;
+        const Use& second = aFirst ? b : a;
+        throw FormatError(displayName_ + ": the " + second.what + " of column " + std::to_string(second.column + 1) +
+                          " uses the column text of the " + first.what + " of column " +
+                          std::to_string(first.column + 1) + " (text " + std::to_string(second.ref.index) +
+                          ", offset " + std::to_string(second.ref.offset) + ", length " +
+                          std::to_string(second.ref.length) + ")");
+    }
+}
+
+// "column 3 ("CITY")", the name decoded when the encoding allows.
+std::string MetadataBuilder::Named(const std::string& which, const std::string& name) const {
+    try {
+        return which + " (\"" + TextDecoder(encoding_).ToUtf8(name) + "\")";
+    } catch (const FormatError&) {
+        return which;
+    }
+}
+
 Metadata MetadataBuilder::Finish() const {
     auto fail = [&](const std::string& what) { throw FormatError(displayName_ + ": " + what); };
     if (!haveRowSize_) fail("no row size subheader: the file holds no table description");
@@ -162,6 +212,7 @@ Metadata MetadataBuilder::Finish() const {
         fail("the file describes " + std::to_string(columnCount_) + " columns but names " +
              std::to_string(names_.size()) + " and lays out " + std::to_string(attributes_.size()));
     }
+    RequireOwnTexts();
     metadata.columns.reserve(columnCount_);
     for (std::size_t i = 0; i < columnCount_; ++i) {
         const std::string which = "column " + std::to_string(i + 1);
@@ -170,6 +221,10 @@ Metadata MetadataBuilder::Finish() const {
         const Attributes& a = attributes_[i];
         if (a.type != 1 && a.type != 2) fail(which + " has unknown type " + std::to_string(a.type));
         column.kind = a.type == 1 ? ColumnKind::Number : ColumnKind::Text;
+        if (column.kind == ColumnKind::Text && a.length > kMaxTextWidth) {
+            fail(Named(which, column.name) + " is a text of " + std::to_string(a.length) +
+                 " bytes; SAS allows at most " + std::to_string(kMaxTextWidth));
+        }
         if (a.offset > metadata.rowLength || a.length > metadata.rowLength - a.offset) {
             fail(which + " (offset " + std::to_string(a.offset) + ", length " + std::to_string(a.length) +
                  ") lies outside the row of " + std::to_string(metadata.rowLength) + " bytes");

@@ -10,6 +10,7 @@
 #include "header.h"
 #include "page.h"
 #include "sas/column.h"
+#include "sas/encoding.h"
 
 namespace sas::detail {
 
@@ -43,7 +44,8 @@ struct Metadata {
 
 class MetadataBuilder {
   public:
-    MetadataBuilder(const Header& header, std::string displayName);
+    // encoding names columns in messages.
+    MetadataBuilder(const Header& header, std::string displayName, Encoding encoding);
 
     // Takes in one subheader of the given kind; where names its page.
     void Add(SubheaderKind kind, Bytes subheader, const std::string& where);
@@ -66,9 +68,12 @@ class MetadataBuilder {
 
     TextRef RefAt(Bytes subheader, std::size_t at) const;
     std::string Resolve(const TextRef& ref, bool strict, const std::string& what) const;
+    void RequireOwnTexts() const;
+    std::string Named(const std::string& which, const std::string& name) const;
 
     Header header_;
     std::string displayName_;
+    Encoding encoding_;
     bool haveRowSize_ = false;
     bool haveColumnSize_ = false;
     std::uint64_t columnCount_ = 0;

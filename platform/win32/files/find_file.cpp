@@ -68,7 +68,7 @@ WIN32_FIND_DATAA FindDataOf(const std::string& hostFolder, const std::string& na
 // Every entry matching the pattern, in the order of their folded names, as NTFS keeps them;
 // "." and ".." too, except in a drive's root.
 std::vector<std::string> MatchingEntries(const std::string& hostFolder, std::string_view pattern, bool isRoot) {
-    const Wildcard wildcard(FoldedName(pattern));
+    const Wildcard wildcard(FoldedRequestedName(pattern));
     std::vector<std::pair<std::u16string, std::string>> matches;
     const std::unique_ptr<DIR, DirCloser> dir(opendir(hostFolder.empty() ? "/" : hostFolder.c_str()));
     if (!dir) return {};

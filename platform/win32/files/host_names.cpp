@@ -30,15 +30,38 @@ std::string Joined(const std::string& folder, std::string_view name) {
     return folder + "/" + std::string(name);
 }
 
-}  // namespace
-
-std::u16string FoldedName(std::string_view ansiName) {
+// The name in UTF-16; empty when it is no text in the code page and `strict`.
+std::u16string WideName(std::string_view ansiName, bool strict) {
     std::u16string wide(ansiName.size(), u'\0');
     const int length = ansiName.empty() ? 0
-                                        : MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansiName.data(),
-                                                              static_cast<int>(ansiName.size()), wide.data(),
-                                                              static_cast<int>(wide.size()));
-    if (length == 0 && !ansiName.empty()) {
+                                        : MultiByteToWideChar(CP_ACP, strict ? MB_ERR_INVALID_CHARS : 0,
+                                                              ansiName.data(), static_cast<int>(ansiName.size()),
+                                                              wide.data(), static_cast<int>(wide.size()));
+    wide.resize(static_cast<std::size_t>(length));
+    return wide;
+}
+
+std::u16string UpperCased(std::u16string wide) {
+    for (char16_t& unit : wide) {
+        if (unit < 0xD800 || unit > 0xDFFF) unit = static_cast<char16_t>(nls::UpperCaseOf(unit));
+    }
+    return wide;
+}
+
+}  // namespace
+
+bool IsTextInCodePage(std::string_view ansiName) {
+    return ansiName.empty() || !WideName(ansiName, true).empty();
+}
+
+std::u16string FoldedRequestedName(std::string_view ansiName) {
+    return UpperCased(WideName(ansiName, false));
+}
+
+std::u16string FoldedName(std::string_view ansiName) {
+    std::u16string wide = WideName(ansiName, true);
+    if (wide.empty() && !ansiName.empty()) {
+        wide.resize(ansiName.size());
         // Not text in this code page: fold ASCII letters, keep every other byte distinct.
         for (std::size_t i = 0; i < ansiName.size(); ++i) {
             const auto byte = static_cast<unsigned char>(ansiName[i]);
@@ -47,19 +70,17 @@ std::u16string FoldedName(std::string_view ansiName) {
         }
         return wide;
     }
-    wide.resize(static_cast<std::size_t>(length));
-    for (char16_t& unit : wide) {
-        if (unit < 0xD800 || unit > 0xDFFF) unit = static_cast<char16_t>(nls::UpperCaseOf(unit));
-    }
-    return wide;
+    return UpperCased(std::move(wide));
 }
 
 std::optional<std::string> EntryIgnoringCase(const std::string& hostFolder, std::string_view name) {
     if (name.empty()) return std::nullopt;
-    if (Exists(Joined(hostFolder, name))) return std::string(name);
+    // Windows reads a name in the code page before it looks: bytes that are no
+    // text there never name a host entry by themselves.
+    if (IsTextInCodePage(name) && Exists(Joined(hostFolder, name))) return std::string(name);
     const std::unique_ptr<DIR, DirCloser> dir(opendir(hostFolder.empty() ? "/" : hostFolder.c_str()));
     if (!dir) return std::nullopt;
-    const std::u16string wanted = FoldedName(name);
+    const std::u16string wanted = FoldedRequestedName(name);
     std::optional<std::string> found;
     while (const dirent* entry = readdir(dir.get())) {
         const std::string_view entryName = entry->d_name;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <utility>
 
+#include "win32_host_text.h"
 #include "winnls.h"
 
 namespace win32::nls {
@@ -52,6 +53,21 @@ constexpr std::array<CodesetChoice, 42> kCodesets{{
     {"cp1256", 1256},   {"cp1257", 1257},
 }};
 
+// Windows' code pages by the names glibc's iconv gives them; a code page without an
+// entry has no converter, as one that Windows lacks.
+constexpr std::array<CodePageName, 48> kCodePageNames{{
+    {437, "CP437"},        {737, "CP737"},        {775, "CP775"},        {850, "CP850"},         {852, "CP852"},
+    {855, "CP855"},        {857, "CP857"},        {858, "CP858"},        {860, "CP860"},         {861, "CP861"},
+    {862, "CP862"},        {863, "CP863"},        {864, "CP864"},        {865, "CP865"},         {866, "CP866"},
+    {869, "CP869"},        {874, "CP874"},        {932, "CP932"},        {936, "CP936"},         {949, "CP949"},
+    {950, "CP950"},        {1250, "CP1250"},      {1251, "CP1251"},      {1252, "CP1252"},       {1253, "CP1253"},
+    {1254, "CP1254"},      {1255, "CP1255"},      {1256, "CP1256"},      {1257, "CP1257"},       {1258, "CP1258"},
+    {20127, "US-ASCII"},   {20866, "KOI8-R"},     {20932, "EUC-JP"},     {21866, "KOI8-U"},      {28591, "ISO-8859-1"},
+    {28592, "ISO-8859-2"}, {28593, "ISO-8859-3"}, {28594, "ISO-8859-4"}, {28595, "ISO-8859-5"},  {28596, "ISO-8859-6"},
+    {28597, "ISO-8859-7"}, {28598, "ISO-8859-8"}, {28599, "ISO-8859-9"}, {28603, "ISO-8859-13"}, {28605, "ISO-8859-15"},
+    {54936, "GB18030"},    {65000, "UTF-7"},      {65001, "UTF-8"},
+}};
+
 }  // namespace
 
 UINT ResolveCodePage(UINT codePage) {
@@ -93,6 +109,8 @@ bool IsLeadByteIn(UINT codePage, BYTE byte) {
 }
 
 UINT AnsiCodePageOfLocale(std::string_view localeName) {
+    // As today's runtimes take it: no locale, or the C or POSIX locale, means UTF-8.
+    if (localeName.empty() || localeName == "C" || localeName == "POSIX") return CP_UTF8;
     const auto dot = localeName.find('.');
     if (dot == std::string_view::npos) return 1252;
     std::string_view codeset = localeName.substr(dot + 1);
@@ -104,20 +122,15 @@ UINT AnsiCodePageOfLocale(std::string_view localeName) {
     return 1252;
 }
 
-std::string IconvNameOf(UINT codePage) {
-    switch (codePage) {
-        case 65001: return "UTF-8";
-        case 65000: return "UTF-7";
-        case 20932: return "EUC-JP";
-        case 54936: return "GB18030";
-        case 20866: return "KOI8-R";
-        case 21866: return "KOI8-U";
-        default: break;
-    }
-    if (codePage >= 28591 && codePage <= 28606) {
-        return "ISO-8859-" + std::to_string(codePage - 28590);
-    }
-    return "CP" + std::to_string(codePage);
+std::span<const CodePageName> CodePageNames() {
+    return kCodePageNames;
 }
 
 }  // namespace win32::nls
+
+const char* win32::IconvNameOf(UINT codePage) {
+    for (const auto& known : nls::CodePageNames()) {
+        if (known.codePage == codePage) return known.iconvName;
+    }
+    return nullptr;
+}

@@ -1,8 +1,8 @@
 // What the stand-in knows about a code page: which one CP_ACP and friends stand for,
-// its lead bytes, and the name iconv gives it.
+// its lead bytes, and the name iconv gives it (IconvNameOf in win32_host_text.h).
 #pragma once
 
-#include <string>
+#include <span>
 #include <string_view>
 
 #include "windef.h"
@@ -18,7 +18,13 @@ bool IsLeadByteIn(UINT codePage, BYTE byte);
 // The ANSI code page a user with this locale (as in LC_ALL, LC_CTYPE, LANG) would have.
 UINT AnsiCodePageOfLocale(std::string_view localeName);
 
-std::string IconvNameOf(UINT codePage);
+struct CodePageName {
+    UINT codePage;
+    const char* iconvName;
+};
+
+// Every code page that has a converter, with the name iconv opens it by.
+std::span<const CodePageName> CodePageNames();
 
 // The character a conversion puts for what the code page cannot represent.
 inline constexpr char kDefaultChar = '?';

@@ -3,10 +3,9 @@
 #include <bit>
 #include <cerrno>
 #include <memory>
-#include <string>
 #include <unordered_map>
 
-#include "code_pages.h"
+#include "win32_host_text.h"
 
 namespace win32::nls {
 namespace {
@@ -48,8 +47,9 @@ Converters* ConvertersFor(UINT codePage) {
     if (last != nullptr && lastCodePage == codePage) return last;
     auto found = cache.find(codePage);
     if (found == cache.end()) {
-        const std::string name = IconvNameOf(codePage);
-        found = cache.emplace(codePage, std::make_unique<Converters>(name.c_str())).first;
+        const char* name = win32::IconvNameOf(codePage);
+        if (name == nullptr) return nullptr;
+        found = cache.emplace(codePage, std::make_unique<Converters>(name)).first;
     }
     Converters* converters = found->second.get();
     if (!converters->toWide.IsOpen() || !converters->fromWide.IsOpen()) return nullptr;

@@ -1,7 +1,5 @@
 #include "process_title.h"
 
-#include <sys/prctl.h>
-
 #include <algorithm>
 #include <cstring>
 #include <span>
@@ -11,6 +9,7 @@ namespace win32 {
 namespace {
 
 std::span<char> argumentArea;
+std::string programName;
 
 }  // namespace
 
@@ -18,6 +17,10 @@ void RecordProcessArguments(int argumentCount, char** arguments) {
     if (argumentCount <= 0 || arguments == nullptr || arguments[0] == nullptr) {
         return;
     }
+    // The name goes first in every title, so that pidof, which matches the first word of
+    // the command line, still finds the program once its arguments are overwritten.
+    const std::string_view invoked = arguments[0];
+    programName = invoked.substr(invoked.rfind('/') + 1);
     // Only the run of arguments that lie end to end is one area the kernel reports.
     char* begin = arguments[0];
     char* end = begin + std::strlen(begin) + 1;
@@ -28,14 +31,13 @@ void RecordProcessArguments(int argumentCount, char** arguments) {
 }
 
 void ShowProcessTitle(std::string_view title) {
-    title = title.substr(0, title.find('\0'));
-    std::string threadName(title.substr(0, 15));
-    prctl(PR_SET_NAME, threadName.c_str(), 0, 0, 0);
     if (argumentArea.empty()) {
         return;
     }
-    size_t count = std::min(title.size(), argumentArea.size() - 1);
-    std::memcpy(argumentArea.data(), title.data(), count);
+    const std::string shown = programName + ": " + std::string(title.substr(0, title.find('\0')));
+    // The last byte stays NUL: the kernel then reports the area and nothing past it.
+    const size_t count = std::min(shown.size(), argumentArea.size() - 1);
+    std::memcpy(argumentArea.data(), shown.data(), count);
     std::fill(argumentArea.begin() + static_cast<std::ptrdiff_t>(count), argumentArea.end(), '\0');
 }
 

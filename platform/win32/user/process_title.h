@@ -1,5 +1,7 @@
-// A window's title is what a person sees of it; headless, the process title shows it
-// (the thread name and the argument area that ps and top read).
+// A window's title is what a person sees of it; headless, the process title shows it,
+// set as setproctitle does: "<program>: <title>" in the argument area that ps reads.
+// The thread name (/proc/<pid>/comm, what top, pgrep and killall match) stays the
+// program's own.
 #pragma once
 
 #include <string_view>
@@ -10,7 +12,7 @@ namespace win32 {
 // storage becomes the room for the title.
 void RecordProcessArguments(int argumentCount, char** arguments);
 
-// Shows the title, cut to the room there is: 15 bytes of thread name, the argument area.
+// Shows the title, cut to the room of the argument area.
 void ShowProcessTitle(std::string_view title);
 
 }  // namespace win32

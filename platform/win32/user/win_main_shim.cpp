@@ -6,6 +6,7 @@
 #include "command_line.h"
 #include "libloaderapi.h"
 #include "process_title.h"
+#include "start_by_hand.h"
 #include "startup_info.h"
 #include "winuser.h"
 
@@ -13,6 +14,10 @@ int main(int argumentCount, char** arguments) {
     std::span<char* const> words;
     if (argumentCount > 1) {
         words = std::span(arguments + 1, static_cast<size_t>(argumentCount - 1));
+    }
+    // Before the window and the link: a person who started it by hand is told how to start it.
+    if (const auto exitCode = win32::AnswerStartByHand(words, argumentCount > 0 ? arguments[0] : "")) {
+        return *exitCode;
     }
     std::string commandLine = win32::CommandLineOf(words);
     int showCommand = win32::StartupShowCommand();

@@ -140,6 +140,22 @@ TEST_F(FindFirstFile, MatchesCodePageLettersIgnoringCase) {
               "rger.sas7bdat");
 }
 
+TEST_F(FindFirstFile, ReadsANameInTheCodePageBeforeLookingForIt) {
+    // As Windows reads an ANSI name into UTF-16 before it looks, and as the
+    // name reaches a provider: bytes that are no UTF-8 read as U+FFFD.
+    win32::testing::UseAnsiCodePage(65001);
+    MakeFile("\xFF/x.sas7bdat");
+    ExpectAll({
+        {"C:\\\xFF\\x.sas7bdat", false, kPathNotFound.c_str()},
+        {"C:\\\xFF", false, kFileNotFound.c_str()},
+    });
+    MakeFile("\xEF\xBF\xBD/x.sas7bdat");  // U+FFFD
+    ExpectAll({{"C:\\\xFF\\x.sas7bdat", true, "x.sas7bdat"}, {"C:\\\xFF", true, "\xEF\xBF\xBD"}});
+    // In 1252 the byte is a letter, ÿ.
+    win32::testing::UseAnsiCodePage(1252);
+    ExpectAll({{"C:\\\xFF", true, "\xFF"}});
+}
+
 TEST_F(FindFirstFile, EnumeratesEveryMatchThenCloses) {
     WIN32_FIND_DATAA data;
     const HANDLE search = FindFirstFileA("C:\\Data\\*.sas7bdat", &data);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "code_pages.h"
+#include "win32_host_text.h"
 
 extern char** environ;
 
@@ -22,7 +23,7 @@ struct LocaleCase {
 };
 
 TEST(AnsiCodePageOfLocale, MapsCodesetsToTheirWindowsCodePage) {
-    const std::array<LocaleCase, 20> cases{{
+    const std::array<LocaleCase, 23> cases{{
         {"en_US.UTF-8", 65001},
         {"C.utf8", 65001},
         {"de_DE.utf8@euro", 65001},
@@ -41,11 +42,15 @@ TEST(AnsiCodePageOfLocale, MapsCodesetsToTheirWindowsCodePage) {
         {"el_GR.ISO-8859-7", 1253},
         {"tr_TR.ISO-8859-9", 1254},
         {"th_TH.TIS-620", 874},
-        {"C", 1252},
-        {"", 1252},
+        {"C", 65001},
+        {"POSIX", 65001},
+        {"", 65001},
+        {"en_US", 1252},
+        {"C.ISO-8859-1", 1252},
     }};
     for (const auto& c : cases) {
         EXPECT_EQ(win32::nls::AnsiCodePageOfLocale(c.locale), c.codePage) << c.locale;
+        EXPECT_NE(win32::IconvNameOf(c.codePage), nullptr) << c.codePage << " has no converter";
     }
     EXPECT_EQ(win32::nls::AnsiCodePageOfLocale("xx_XX.NO-SUCH-CHARSET"), 1252u);
 }
@@ -87,7 +92,10 @@ TEST(GetACP, TakesTheFirstSetLocaleVariableOnceAtFirstUse) {
         {{"LC_ALL=ja_JP.SJIS", "LANG=en_US.UTF-8"}, "932 932\n"},
         {{"LC_ALL=", "LC_CTYPE=zh_TW.Big5", "LANG=en_US.UTF-8"}, "950 950\n"},
         {{"LANG=ko_KR.EUC-KR"}, "949 949\n"},
-        {{}, "1252 1252\n"},
+        {{}, "65001 65001\n"},
+        {{"LANG=C"}, "65001 65001\n"},
+        {{"LC_ALL=POSIX", "LANG=de_DE.ISO-8859-1"}, "65001 65001\n"},
+        {{"LANG=de_DE.ISO-8859-1"}, "1252 1252\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AnsiCodePagesSeenBy(c.environment), c.printed)

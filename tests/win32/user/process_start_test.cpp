@@ -71,23 +71,24 @@ std::string ThreadName() {
     return name;
 }
 
-TEST(ProcessTitle, TitleFillsTheArgumentAreaCutToItsSizeAndNamesTheThread) {
+TEST(ProcessTitle, FollowsTheProgramsNameInTheArgumentAreaCutToItsSizeAndLeavesTheThreadName) {
+    const std::string threadName = ThreadName();
     // An argument area as the kernel lays it out: the words end to end.
-    std::array<char, 24> area{};
-    std::memcpy(area.data(), "prog\0-linkname\0abcdefg", 23);
-    area[23] = 'Z';  // past the area
-    std::array<char*, 3> arguments{area.data(), area.data() + 5, area.data() + 15};
+    std::array<char, 28> area{};
+    std::memcpy(area.data(), "bin/prog\0-linkname\0abcdefg", 27);
+    area[27] = 'Z';  // past the area
+    std::array<char*, 3> arguments{area.data(), area.data() + 9, area.data() + 19};
     win32::RecordProcessArguments(static_cast<int>(arguments.size()), arguments.data());
 
     win32::ShowProcessTitle("veldrin(abc)");
-    EXPECT_STREQ(area.data(), "veldrin(abc)");
-    EXPECT_TRUE(std::all_of(area.begin() + 12, area.begin() + 23, [](char c) { return c == '\0'; }));
-    EXPECT_EQ(ThreadName(), "veldrin(abc)");
+    EXPECT_STREQ(area.data(), "prog: veldrin(abc)");
+    EXPECT_TRUE(std::all_of(area.begin() + 18, area.begin() + 27, [](char c) { return c == '\0'; }));
 
     win32::ShowProcessTitle("veldrin(a very long link name indeed)");
-    EXPECT_EQ(std::string(area.data()), "veldrin(a very long li");
-    EXPECT_EQ(area[23], 'Z');
-    EXPECT_EQ(ThreadName(), "veldrin(a very ");
+    EXPECT_EQ(std::string(area.data()), "prog: veldrin(a very long ");
+    EXPECT_EQ(area[26], '\0');
+    EXPECT_EQ(area[27], 'Z');
+    EXPECT_EQ(ThreadName(), threadName);
 }
 
 TEST(ProcessTitle, OnlyArgumentsLyingEndToEndCountAsTheArea) {
@@ -98,7 +99,7 @@ TEST(ProcessTitle, OnlyArgumentsLyingEndToEndCountAsTheArea) {
     std::array<char*, 2> arguments{first.data(), elsewhere.data()};
     win32::RecordProcessArguments(2, arguments.data());
     win32::ShowProcessTitle("longer title");
-    EXPECT_STREQ(first.data(), "long");
+    EXPECT_STREQ(first.data(), "prog");
     EXPECT_STREQ(elsewhere.data(), "apart");
 }
 

@@ -1,5 +1,7 @@
 #include "language/evaluator.h"
 
+#include <charconv>
+
 #include "language/patterns.h"
 #include "language/reader.h"
 #include "printers/input_form.h"
@@ -256,9 +258,11 @@ void Evaluator::IssueMessage(std::string_view symbol, std::string_view tag, cons
             line += c;
             continue;
         }
-        const std::string number = text->substr(at + 1, close - at - 1);
-        const std::size_t index = number.empty() ? 0 : std::stoul(number);
-        if (number.find_first_not_of("0123456789") == std::string::npos && index >= 1 && index <= arguments.size()) {
+        // Anything but the number of an argument stands for itself.
+        const std::string_view number = std::string_view(*text).substr(at + 1, close - at - 1);
+        std::size_t index = 0;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), index);
+        if (error == std::errc() && end == number.data() + number.size() && index >= 1 && index <= arguments.size()) {
             line += InputFormText(arguments[index - 1], codePage_);
         } else {
             line += text->substr(at, close - at + 1);

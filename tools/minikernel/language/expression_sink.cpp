@@ -21,8 +21,8 @@ void EmitExpression(const Expression& expression, ExpressionSink& sink) {
 
 void ExpressionBuilder::Function(std::size_t count) {
     complete_ = false;
+    // The count is the sender's claim: the parts grow as they arrive, not by it.
     stack_.push_back({count + 1, {}});
-    stack_.back().parts.reserve(count + 1);
 }
 
 void ExpressionBuilder::Symbol(std::string_view name) {

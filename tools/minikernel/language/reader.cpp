@@ -318,15 +318,30 @@ class Parser {
         return "a token";
     }
 
+    // Counts levels of nesting against maximumNesting. A call chain f[][]... or
+    // a::b::... nests without recursing here, yet evaluating, printing and
+    // freeing the result recurse once per level: each link counts as well.
     struct NestingGuard {
-        explicit NestingGuard(Parser& parser) : parser_(parser) {
+        explicit NestingGuard(Parser& parser) : parser_(parser) { Enter(); }
+        void Enter() {
+            ++levels_;
             if (++parser_.nesting_ > maximumNesting) {
                 parser_.lexer_.Fail(parser_.token_.position, "expression nested too deeply");
             }
         }
-        ~NestingGuard() { --parser_.nesting_; }
+        ~NestingGuard() { parser_.nesting_ -= levels_; }
         Parser& parser_;
+        int levels_ = 0;
     };
+
+    // head[first, second], moving both: an initializer list would copy them.
+    static Expression Call(std::string_view head, Expression first, Expression second) {
+        std::vector<Expression> arguments;
+        arguments.reserve(2);
+        arguments.push_back(std::move(first));
+        arguments.push_back(std::move(second));
+        return Expression::Function(head, std::move(arguments));
+    }
 
     // a; b; c and a trailing ; that makes the last element Null.
     Expression Compound() {
@@ -354,7 +369,7 @@ class Parser {
         }
         NestingGuard guard(*this);
         Expression right = Assignment();
-        return Expression::Function("Set", {std::move(left), std::move(right)});
+        return Call("Set", std::move(left), std::move(right));
     }
 
     static bool StartsOperand(TokenKind kind) {
@@ -403,24 +418,31 @@ class Parser {
         if (operand.Kind() == ExpressionKind::Real) {
             return Expression::Real(-operand.RealValue());
         }
-        return Expression::Function("Times", {Expression::Integer(-1), std::move(operand)});
+        return Call("Times", Expression::Integer(-1), std::move(operand));
     }
 
     // Calls f[...][...] and message names a::b.
     Expression Postfix() {
         Expression expression = Primary();
+        std::optional<NestingGuard> chain;
         for (;;) {
+            if (token_.kind != TokenKind::OpenBracket && token_.kind != TokenKind::MessageTag) {
+                return expression;
+            }
+            // Wrapping an atom adds no depth that the arguments' own guard leaves uncounted.
+            if (chain) {
+                chain->Enter();
+            } else if (!expression.IsAtom()) {
+                chain.emplace(*this);
+            }
             if (token_.kind == TokenKind::OpenBracket) {
                 Advance();
                 std::vector<Expression> arguments = Sequence(TokenKind::CloseBracket, "']'");
                 expression = Expression::Normal(std::move(expression), std::move(arguments));
-            } else if (token_.kind == TokenKind::MessageTag) {
-                std::string tag = token_.text;
-                Advance();
-                expression =
-                    Expression::Function("MessageName", {std::move(expression), Expression::String(std::move(tag))});
             } else {
-                return expression;
+                std::string tag = std::move(token_.text);
+                Advance();
+                expression = Call("MessageName", std::move(expression), Expression::String(std::move(tag)));
             }
         }
     }
@@ -455,7 +477,7 @@ class Parser {
                 if (token.text.empty()) {
                     return blank;
                 }
-                return Expression::Function("Pattern", {Expression::Symbol(std::move(token.text)), std::move(blank)});
+                return Call("Pattern", Expression::Symbol(std::move(token.text)), std::move(blank));
             }
             case TokenKind::OpenBrace:
                 Advance();

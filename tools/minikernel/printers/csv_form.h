@@ -38,6 +38,9 @@ class CsvPrinter final : public ExpressionSink {
     bool PrintedAsLine() const { return printedAsLine_; }
     // Ends a row that was cut short, so what follows starts on a line of its own.
     void EndCutShort();
+    // What ends the output where a part of the result has just ended: rows end
+    // their own lines, a result printed as a line does not.
+    std::string_view ClosingAtWholePart() const { return inputForm_ && inputFormPlace_ == Place::Result ? "\n" : ""; }
 
   private:
     enum class Place { Result, ResultHead, Row, RowHead, Field, FieldHead, Done };

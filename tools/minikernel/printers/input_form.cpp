@@ -13,7 +13,9 @@ void WriteStringLiteral(TextWriter& out, std::string_view text, const CodePage& 
     std::size_t at = 0;
     while (at < text.size()) {
         const auto byte = static_cast<unsigned char>(text[at]);
-        if (byte >= 0x80) {
+        // A lead byte that ends the text would take the closing quote for its second byte.
+        const bool loneLeadByte = byte >= 0x80 && at + 1 == text.size() && codePage.IsLeadByte(byte);
+        if (byte >= 0x80 && !loneLeadByte) {
             at += codePage.CharacterSize(text, at);
             continue;
         }
@@ -26,7 +28,7 @@ void WriteStringLiteral(TextWriter& out, std::string_view text, const CodePage& 
             case '\t': escape = "\\t"; break;
             case '\r': escape = "\\r"; break;
             default:
-                if (byte < 0x20 || byte == 0x7F) {
+                if (byte < 0x20 || byte == 0x7F || loneLeadByte) {
                     hexEscape[0] = '\\';
                     hexEscape[1] = '.';
                     hexEscape[2] = hex[byte >> 4];
@@ -34,7 +36,7 @@ void WriteStringLiteral(TextWriter& out, std::string_view text, const CodePage& 
                 }
                 break;
         }
-        const bool hexEscaped = escape == nullptr && (byte < 0x20 || byte == 0x7F);
+        const bool hexEscaped = escape == nullptr && (byte < 0x20 || byte == 0x7F || loneLeadByte);
         if (escape == nullptr && !hexEscaped) {
             ++at;
             continue;
@@ -118,19 +120,29 @@ void InputFormPrinter::String(std::string_view text) {
     EndPart();
 }
 
-void InputFormPrinter::Integer(int64_t value) {
+void InputFormPrinter::Number(std::string_view text) {
+    // A negative head needs parentheses: -5[x] reads as -(5[x]).
+    const bool negativeHead = text.starts_with('-') && !stack_.empty() && stack_.back().awaitingHead;
     BeginPart();
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out_.Write(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+    if (negativeHead) {
+        out_.Write("(");
+    }
+    out_.Write(text);
+    if (negativeHead) {
+        out_.Write(")");
+    }
     EndPart();
 }
 
+void InputFormPrinter::Integer(int64_t value) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    Number(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+}
+
 void InputFormPrinter::Real(double value) {
-    BeginPart();
     char text[realTextSize];
-    out_.Write(std::string_view(text, FormatRealInputForm(value, text)));
-    EndPart();
+    Number(std::string_view(text, FormatRealInputForm(value, text)));
 }
 
 std::string InputFormText(const Expression& expression, const CodePage& codePage) {

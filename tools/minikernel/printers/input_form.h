@@ -34,6 +34,7 @@ class InputFormPrinter final : public ExpressionSink {
     };
     void BeginPart();
     void EndPart();
+    void Number(std::string_view text);
 
     TextWriter& out_;
     const CodePage& codePage_;

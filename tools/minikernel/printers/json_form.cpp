@@ -103,6 +103,19 @@ bool JsonPrinter::ForwardedToExpression() {
     return true;
 }
 
+void JsonPrinter::EndCutShort() {
+    if (expression_) {
+        out_.Write("\"}");
+        expression_.reset();
+    }
+    while (!stack_.empty()) {
+        // A value whose head has not come yet still fills its place.
+        out_.Write(stack_.back().awaitingHead ? "null" : "]");
+        stack_.pop_back();
+    }
+    out_.Write("\n");
+}
+
 void JsonPrinter::Function(std::size_t argumentCount) {
     if (expression_) {
         expression_->Function(argumentCount);

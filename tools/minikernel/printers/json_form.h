@@ -39,6 +39,10 @@ class JsonPrinter final : public ExpressionSink {
     void Real(double value) override;
 
     bool Complete() const { return complete_; }
+    // What closes the outermost value and its line where one of its parts has just ended.
+    std::string_view ClosingAtWholePart() const { return stack_.empty() ? "\"}\n" : "]\n"; }
+    // Closes whatever is open and the line, so that what was written is one valid value.
+    void EndCutShort();
 
   private:
     struct Frame {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "printers/text_writer.h"
 
@@ -18,17 +19,17 @@ class OutputBuffer final : public TextWriter {
 
     void Flush();
 
-    // A point in the output that can be gone back to while nothing after it
-    // has been flushed.
-    struct Mark {
-        uint64_t flushes;
-        std::size_t size;
-    };
-    Mark Here() const { return {flushes_, Used()}; }
+    // A point in the output: how many bytes were written before it.
+    using Mark = std::uint64_t;
+    Mark Here() const { return flushed_ + Used(); }
     // Drops what was written after mark; false when part of it is already out.
     bool RewindTo(Mark mark);
-    // Whether anything was written after mark.
-    bool WrittenSince(Mark mark) const { return flushes_ != mark.flushes || Used() != mark.size; }
+
+    // Where in the file the next byte will land, when the output is a regular
+    // file (whose end can be cut off); nullopt for a pipe, a terminal or a device.
+    std::optional<std::uint64_t> FileOffset() const;
+    // Drops what is buffered and cuts the file back to offset, which FileOffset gave.
+    bool CutFileTo(std::uint64_t offset);
 
   private:
     // What does not fit in the room left.
@@ -39,7 +40,9 @@ class OutputBuffer final : public TextWriter {
     int fd_;
     std::size_t capacity_;
     std::unique_ptr<char[]> buffer_;
-    uint64_t flushes_ = 0;
+    std::uint64_t flushed_ = 0;
+    bool regularFile_;
+    bool appending_;
     // Cleared by a failed write (a closed pipe, a full disk); later output is dropped.
     bool sound_ = true;
 };

@@ -8,8 +8,8 @@ namespace minikernel {
 namespace {
 
 // The shared frame of the printing formats: a Null result prints nothing,
-// every other result ends its line, and an abandoned one is taken back
-// while it is still in the buffer.
+// every other result ends its line, and an abandoned one leaves nothing, or
+// whole parts that end as the form allows.
 template <typename Printer>
 class PrintingFormat final : public ResultFormat {
   public:
@@ -17,25 +17,43 @@ class PrintingFormat final : public ResultFormat {
 
     void BeginResult() override {
         start_ = out_.Here();
+        fileStart_ = out_.FileOffset();
+        lastWholePart_ = start_;
+        wholeParts_ = 0;
         printer_.emplace(out_, codePage_);
         first_ = true;
-        null_ = false;
+        silent_ = false;
+        failed_ = false;
     }
 
     void EndResult() override {
-        if (!null_ && NeedsLineEnd()) {
+        if (!silent_ && NeedsLineEnd()) {
             out_.Write("\n");
         }
         out_.Flush();
         printer_.reset();
     }
 
-    void AbandonResult() override {
-        if (!out_.RewindTo(start_)) {
-            EndCutShort();
+    void PartEnded() override {
+        lastWholePart_ = out_.Here();
+        ++wholeParts_;
+    }
+
+    CutResult AbandonResult() override {
+        CutResult cut;
+        if (!out_.RewindTo(start_) && !(fileStart_ && out_.CutFileTo(*fileStart_))) {
+            cut.leftInOutput = true;
+            cut.wholeParts = wholeParts_;
+            if (out_.RewindTo(lastWholePart_)) {
+                out_.Write(ClosingAtWholePart());
+            } else {
+                EndCutShort();
+            }
         }
+        cut.endsAtByte = out_.Here();
         out_.Flush();
         printer_.reset();
+        return cut;
     }
 
     void Function(std::size_t count) override {
@@ -43,10 +61,13 @@ class PrintingFormat final : public ResultFormat {
         printer_->Function(count);
     }
     void Symbol(std::string_view name) override {
-        if (first_ && name == "Null") {
-            first_ = false;
-            null_ = true;
-            return;
+        if (first_) {
+            failed_ = name == "$Failed";
+            if (name == "Null" || (failed_ && SilentOnFailure())) {
+                first_ = false;
+                silent_ = true;
+                return;
+            }
         }
         Start();
         printer_->Symbol(name);
@@ -65,16 +86,28 @@ class PrintingFormat final : public ResultFormat {
     }
 
   private:
-    void Start() { first_ = false; }
+    void Start() {
+        if (first_) {
+            first_ = false;
+            out_.Write(label_);
+        }
+    }
     bool NeedsLineEnd() const;
+    // A failed call leaves no line in the data.
+    static constexpr bool SilentOnFailure();
+    // What makes the output end well where a whole part of the outermost expression has just ended.
+    std::string_view ClosingAtWholePart() const;
     void EndCutShort();
 
     OutputBuffer& out_;
     const CodePage& codePage_;
     std::optional<Printer> printer_;
     OutputBuffer::Mark start_{};
+    std::optional<std::uint64_t> fileStart_;
+    OutputBuffer::Mark lastWholePart_{};
+    std::size_t wholeParts_ = 0;
     bool first_ = true;
-    bool null_ = false;
+    bool silent_ = false;
 };
 
 template <>
@@ -88,27 +121,67 @@ bool PrintingFormat<Printer>::NeedsLineEnd() const {
 }
 
 template <>
+constexpr bool PrintingFormat<CsvPrinter>::SilentOnFailure() {
+    return true;
+}
+
+template <typename Printer>
+constexpr bool PrintingFormat<Printer>::SilentOnFailure() {
+    return false;
+}
+
+template <>
+std::string_view PrintingFormat<CsvPrinter>::ClosingAtWholePart() const {
+    return printer_->ClosingAtWholePart();
+}
+
+template <>
+std::string_view PrintingFormat<JsonPrinter>::ClosingAtWholePart() const {
+    return printer_->ClosingAtWholePart();
+}
+
+template <typename Printer>
+std::string_view PrintingFormat<Printer>::ClosingAtWholePart() const {
+    return "\n";
+}
+
+template <>
 void PrintingFormat<CsvPrinter>::EndCutShort() {
+    printer_->EndCutShort();
+}
+
+template <>
+void PrintingFormat<JsonPrinter>::EndCutShort() {
     printer_->EndCutShort();
 }
 
 template <typename Printer>
 void PrintingFormat<Printer>::EndCutShort() {
-    if (out_.WrittenSince(start_)) {
+    if (out_.Here() != start_) {
         out_.Write("\n");
     }
 }
 
 class DiscardingFormat final : public ResultFormat {
   public:
-    void BeginResult() override {}
+    void BeginResult() override {
+        first_ = true;
+        failed_ = false;
+    }
     void EndResult() override {}
-    void AbandonResult() override {}
-    void Function(std::size_t) override {}
-    void Symbol(std::string_view) override {}
-    void String(std::string_view) override {}
-    void Integer(int64_t) override {}
-    void Real(double) override {}
+    void PartEnded() override {}
+    CutResult AbandonResult() override { return {}; }
+    void Function(std::size_t) override { first_ = false; }
+    void Symbol(std::string_view name) override {
+        failed_ = first_ && name == "$Failed";
+        first_ = false;
+    }
+    void String(std::string_view) override { first_ = false; }
+    void Integer(int64_t) override { first_ = false; }
+    void Real(double) override { first_ = false; }
+
+  private:
+    bool first_ = true;
 };
 
 }  // namespace

@@ -1,8 +1,10 @@
 // How results reach standard output: --format input, json, csv or none.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "language/code_page.h"
@@ -15,15 +17,39 @@ enum class Format { Input, Json, Csv, None };
 
 std::optional<Format> ParseFormat(std::string_view name);
 
+// What was left of an abandoned result.
+struct CutResult {
+    // Something of it stayed in the output: its line was ended, and, where the
+    // form has them, its open brackets closed.
+    bool leftInOutput = false;
+    // Of the parts of its outermost expression, how many stayed whole.
+    std::size_t wholeParts = 0;
+    // The output's length after the cut, in bytes.
+    std::uint64_t endsAtByte = 0;
+};
+
 // One result at a time: its tokens between BeginResult and EndResult, or
 // AbandonResult when the rest of it will not come. Null prints nothing.
 class ResultFormat : public ExpressionSink {
   public:
     virtual void BeginResult() = 0;
     virtual void EndResult() = 0;
-    // Takes back what is still unprinted of the result; what is already out
-    // is ended so that the next output starts on a line of its own.
-    virtual void AbandonResult() = 0;
+    // A part of the result's outermost expression has ended.
+    virtual void PartEnded() = 0;
+    // Takes back what was printed of the result: the unflushed part of the
+    // buffer, or the whole of it from a regular file. What is already out
+    // elsewhere is cut back to the last whole part and ended, so that the
+    // next output starts on a line of its own.
+    virtual CutResult AbandonResult() = 0;
+
+    // Written before every result that prints something, such as "Out[3]= ".
+    void SetLabel(std::string label) { label_ = std::move(label); }
+    // The last result was the symbol $Failed.
+    bool Failed() const { return failed_; }
+
+  protected:
+    std::string label_;
+    bool failed_ = false;
 };
 
 std::unique_ptr<ResultFormat> MakeResultFormat(Format format, OutputBuffer& out, const CodePage& codePage);

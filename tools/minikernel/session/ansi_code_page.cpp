@@ -1,31 +1,14 @@
 // The process's ANSI code page, or one named by number, through the code page stand-in.
 #include <array>
 #include <memory>
-#include <vector>
+#include <string>
 
 #include "language/code_page.h"
+#include "win32_host_text.h"
 #include "winnls.h"
 
 namespace minikernel {
 namespace {
-
-void AppendUtf8Of(char32_t c, std::string& utf8) {
-    if (c < 0x80) {
-        utf8 += static_cast<char>(c);
-    } else if (c < 0x800) {
-        utf8 += static_cast<char>(0xC0 | (c >> 6));
-        utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        utf8 += static_cast<char>(0xE0 | (c >> 12));
-        utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        utf8 += static_cast<char>(0xF0 | (c >> 18));
-        utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 class NumberedCodePage final : public CodePage {
   public:
@@ -42,19 +25,9 @@ class NumberedCodePage final : public CodePage {
             return;
         }
         const int size = static_cast<int>(text.size());
-        std::vector<WCHAR> wide(text.size());
+        std::u16string wide(text.size(), u'\0');
         const int count = MultiByteToWideChar(codePage_, 0, text.data(), size, wide.data(), size);
-        for (int i = 0; i < count; ++i) {
-            char32_t c = wide[static_cast<std::size_t>(i)];
-            if (c >= 0xD800 && c < 0xDC00 && i + 1 < count) {
-                const char32_t low = wide[static_cast<std::size_t>(i + 1)];
-                if (low >= 0xDC00 && low < 0xE000) {
-                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                    ++i;
-                }
-            }
-            AppendUtf8Of(c, utf8);
-        }
+        win32::AppendUtf8(std::u16string_view(wide.data(), static_cast<std::size_t>(count)), utf8);
     }
 
   private:

@@ -1,14 +1,19 @@
 #include "session/kernel_session.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <thread>
 
 #include "language/reader.h"
 #include "printers/input_form.h"
+#include "session/ctrl_c.h"
 #include "session/link_reader.h"
 #include "session/link_writer.h"
+#include "session/message_notes.h"
 
 namespace minikernel {
 namespace {
@@ -31,6 +36,52 @@ std::string QuoteWord(const std::string& word) {
     return quoted + "\"";
 }
 
+// The session whose link the yield function serves.
+KernelSession* yieldingSession = nullptr;
+
+// A bar on standard error mixes with the data when that reaches the same
+// terminal: directly, or through a pipe to a program that prints it.
+bool BarCannotMixWithData(Format format, bool trace) {
+    if (trace || isatty(2) == 0) {
+        return false;
+    }
+    if (format == Format::None) {
+        return true;
+    }
+    struct stat status {};
+    if (fstat(1, &status) != 0) {
+        return false;
+    }
+    return S_ISREG(status.st_mode) || S_ISBLK(status.st_mode) || (S_ISCHR(status.st_mode) && isatty(1) == 0);
+}
+
+bool IsQuit(const Expression& input) {
+    for (const char* name : {"Quit", "Exit"}) {
+        if (input.IsSymbol(name) || input.HasHead(name, 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// "Symbol::tag: text" gives tag.
+std::string_view MessageTag(std::string_view line) {
+    const std::size_t names = line.find("::");
+    const std::size_t end = line.find(": ");
+    if (names == std::string_view::npos || end == std::string_view::npos || end < names) {
+        return {};
+    }
+    return line.substr(names + 2, end - names - 2);
+}
+
+std::string Grouped(std::size_t number) {
+    std::string digits = std::to_string(number);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) {
+        digits.insert(at - 3, ",");
+    }
+    return digits;
+}
+
 const char* MessageName(int message) {
     switch (message) {
         case MLTerminateMessage: return "terminate";
@@ -42,6 +93,47 @@ const char* MessageName(int message) {
 
 }  // namespace
 
+// Thrown out of the reading of an answer once Ctrl-C has asked the program to end.
+struct CallEndedByCtrlC {};
+
+// Counts the parts of an answer for its progress bar and its printer, and
+// passes on Ctrl-C while a long answer streams in.
+class KernelSession::AnswerWatcher final : public PartWatcher {
+  public:
+    AnswerWatcher(KernelSession& session, ResultFormat* results) : session_(session), results_(results) {}
+    void Start(std::size_t parts) override {
+        parts_ = parts;
+        session_.progress_.Start(parts);
+    }
+    void PartEnded() override {
+        session_.progress_.Advance();
+        if (results_ != nullptr) {
+            results_->PartEnded();
+        }
+        if (ctrl_c::Presses() != session_.ctrlCForwarded_) {
+            session_.ForwardCtrlC();
+            // The rest of the answer is not wanted; the program ends sooner when nobody reads it.
+            if (session_.EndedByCtrlC()) {
+                throw CallEndedByCtrlC{};
+            }
+        }
+    }
+    void Finish() override { session_.progress_.Finish(); }
+    std::size_t Parts() const { return parts_; }
+
+  private:
+    KernelSession& session_;
+    ResultFormat* results_;
+    std::size_t parts_ = 0;
+};
+
+int YieldToCtrlC(MLINK, MLYieldParameters) {
+    if (yieldingSession != nullptr) {
+        yieldingSession->ForwardCtrlC();
+    }
+    return 0;
+}
+
 KernelSession::KernelSession(const CodePage& codePage, Format format, bool trace)
     : codePage_(codePage),
       out_(1),
@@ -52,14 +144,35 @@ KernelSession::KernelSession(const CodePage& codePage, Format format, bool trace
           [this](int index, const Expression& arguments, ResultFormat* results) {
               return Call(index, arguments, results);
           }),
-      progress_(2),
+      progress_(2, BarCannotMixWithData(format, trace)),
       trace_(trace) {}
 
 KernelSession::~KernelSession() {
     CloseLink();
 }
 
+bool KernelSession::EndedByCtrlC() const {
+    return ctrl_c::Presses() >= 2;
+}
+
 void KernelSession::PrintMessage(std::string_view line) {
+    out_.Flush();
+    err_.Write(line);
+    err_.Write("\n");
+    ++messagesIssued_;
+    if (callPath_) {
+        for (const std::string& note : PathNotes(MessageTag(line), *callPath_, codePage_)) {
+            err_.Write(note);
+            err_.Write("\n");
+        }
+    }
+    err_.Flush();
+}
+
+void KernelSession::TraceText(const std::string& line) {
+    if (!trace_) {
+        return;
+    }
     out_.Flush();
     err_.Write(line);
     err_.Write("\n");
@@ -79,6 +192,9 @@ void KernelSession::Trace(const char* direction, const Expression& expression) {
 
 void KernelSession::CloseLink() {
     if (link_ != nullptr) {
+        if (yieldingSession == this) {
+            yieldingSession = nullptr;
+        }
         MLClose(link_);
         link_ = nullptr;
     }
@@ -105,16 +221,15 @@ std::string KernelSession::WaitForProgram() {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(static_cast<pid_t>(pid_), SIGKILL);
             waitpid(static_cast<pid_t>(pid_), &status, 0);
+            ctrl_c::ProgramGone();
             pid_ = 0;
             return "did not exit within 10 seconds of the link closing and was killed";
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    ctrl_c::ProgramGone();
     pid_ = 0;
-    if (trace_) {
-        err_.Write("<< exit status " + std::to_string(status) + "\n");
-        err_.Flush();
-    }
+    TraceText("<< exit status " + std::to_string(status));
     if (WIFEXITED(status)) {
         return WEXITSTATUS(status) == 0 ? std::string() : "exited with code " + std::to_string(WEXITSTATUS(status));
     }
@@ -160,6 +275,7 @@ void KernelSession::Install(const std::vector<std::string>& command, const std::
         words.push_back(protocol.data());
     }
     int error = MLEOK;
+    ctrl_c::ShieldLaunch();
     link_ = MLOpenArgcArgv(environment_, static_cast<int>(words.size()), words.data(), &error);
     if (link_ == nullptr) {
         const char* text = MLErrorString(environment_, error);
@@ -168,10 +284,10 @@ void KernelSession::Install(const std::vector<std::string>& command, const std::
         throw SessionFailure(program_ + " could not be started: " + reason);
     }
     pid_ = MLLaunchedProcessID(link_);
-    if (trace_) {
-        err_.Write("<< launched " + commandLine + " as process " + std::to_string(pid_) + "\n");
-        err_.Flush();
-    }
+    ctrl_c::Watch(pid_, program_.substr(program_.rfind('/') + 1));
+    yieldingSession = this;
+    MLSetYieldFunction(link_, YieldToCtrlC);
+    TraceText("<< launched " + commandLine + " as process " + std::to_string(pid_));
     if (!MLConnect(link_)) {
         Fail(program_ + " did not connect");
     }
@@ -191,11 +307,13 @@ void KernelSession::Install(const std::vector<std::string>& command, const std::
         }
         if (part.HasHead("DefineExternal", 3) && part.Argument(0).Kind() == ExpressionKind::String &&
             part.Argument(1).Kind() == ExpressionKind::String && part.Argument(2).Kind() == ExpressionKind::Integer) {
-            const std::string problem = evaluator_.DefineExternal(part.Argument(0).Text(), part.Argument(1).Text(),
-                                                                  static_cast<int>(part.Argument(2).IntegerValue()));
+            const std::string& pattern = part.Argument(0).Text();
+            const int index = static_cast<int>(part.Argument(2).IntegerValue());
+            const std::string problem = evaluator_.DefineExternal(pattern, part.Argument(1).Text(), index);
             if (!problem.empty()) {
                 Fail(program_ + " could not be installed: " + problem);
             }
+            installedNames_[index] = pattern.substr(0, pattern.find('['));
             continue;
         }
         Fail(program_ + " could not be installed: unexpected " + InputFormText(part, codePage_) +
@@ -212,16 +330,19 @@ Expression KernelSession::ReadWhole(const char* what) {
     return builder.Take();
 }
 
-bool KernelSession::EvaluateInput(std::string_view text) {
+InputOutcome KernelSession::EvaluateInput(std::string_view text) {
     ReadResult read = ReadExpression(text, codePage_);
     if (!read.error.empty()) {
-        PrintMessage("Syntax::sntx: " + read.error + ".");
-        return false;
+        PrintMessage("Syntax::sntx: " + Visible(read.error) + ".");
+        return InputOutcome::DidNotRead;
     }
     if (read.expression) {
+        if (IsQuit(*read.expression)) {
+            return InputOutcome::Quit;
+        }
         evaluator_.EvaluateAndPrint(*read.expression, *results_);
     }
-    return true;
+    return InputOutcome::Evaluated;
 }
 
 void KernelSession::QueueMessage(int message) {
@@ -234,26 +355,56 @@ void KernelSession::SendQueuedMessage() {
     }
     const int message = *queuedMessage_;
     queuedMessage_.reset();
-    if (trace_) {
-        err_.Write(std::string(">> message ") + MessageName(message) + "\n");
-        err_.Flush();
-    }
+    TraceText(std::string(">> message ") + MessageName(message));
+    sending_ = true;
     MLPutMessage(link_, message);
+    sending_ = false;
+}
+
+void KernelSession::ForwardCtrlC() {
+    // Not while a packet or message is part sent: a message would land inside it.
+    if (sending_ || link_ == nullptr) {
+        return;
+    }
+    const int wanted = std::min(ctrl_c::Presses(), 2);
+    while (ctrlCForwarded_ < wanted) {
+        ++ctrlCForwarded_;
+        const int message = ctrlCForwarded_ == 1 ? MLAbortMessage : MLTerminateMessage;
+        TraceText(std::string(">> message ") + MessageName(message));
+        sending_ = true;
+        MLPutMessage(link_, message);
+        sending_ = false;
+    }
 }
 
 void KernelSession::Send(const Expression& packet) {
     Trace(">> ", packet);
+    sending_ = true;
     const std::string problem = PutExpression(link_, packet);
     if (!problem.empty() || !MLEndPacket(link_) || !MLFlush(link_)) {
         Fail("the link to " + program_ + " broke while sending " + InputFormText(packet, codePage_));
     }
+    sending_ = false;
     SendQueuedMessage();
 }
 
 std::optional<Expression> KernelSession::Call(int index, const Expression& arguments, ResultFormat* results) {
     const Expression packet = Expression::Function("CallPacket", {Expression::Integer(index), arguments});
+    // The call as it was written: Veldrin["..."] for CallPacket[0, {"..."}].
+    std::string call = InputFormText(packet, codePage_);
+    const auto name = installedNames_.find(index);
+    if (name != installedNames_.end() && arguments.HasHead("List")) {
+        const std::string listed = InputFormText(arguments, codePage_);
+        call = name->second + "[" + listed.substr(1, listed.size() - 2) + "]";
+    }
+    if (arguments.HasHead("List") && arguments.ArgumentCount() > 0 &&
+        arguments.Argument(0).Kind() == ExpressionKind::String) {
+        callPath_ = arguments.Argument(0).Text();
+    }
     Send(packet);
-    return AwaitAnswer(results, InputFormText(packet, codePage_));
+    std::optional<Expression> answer = AwaitAnswer(results, call);
+    callPath_.reset();
+    return answer;
 }
 
 void KernelSession::SendPacket(const Expression& packet) {
@@ -275,8 +426,29 @@ void KernelSession::SendPacket(const Expression& packet) {
 void KernelSession::AnswerRequest() {
     const Expression request = ReadWhole("request");
     Trace("<< ", Expression::Function("EvaluatePacket", {request}));
+    const int messagesBefore = messagesIssued_;
     const Expression result = evaluator_.Evaluate(request);
+    if (messagesIssued_ != messagesBefore) {
+        // What the program said of the failure beside its message.
+        for (const std::string& note : DetailNotes(result)) {
+            err_.Write(note);
+            err_.Write("\n");
+        }
+        err_.Flush();
+    }
     Send(Expression::Function("ReturnPacket", {result}));
+}
+
+void KernelSession::NoteCut(const CutResult& cut, std::size_t parts, const std::string& awaited) {
+    if (!cut.leftInOutput) {
+        return;
+    }
+    // The first part is the table's header.
+    const std::string kept =
+        cut.wholeParts == 0 ? "only the beginning of it"
+                            : Grouped(cut.wholeParts - 1) + " of its " + Grouped(parts > 0 ? parts - 1 : 0) + " rows";
+    PrintMessage("minikernel: the answer to " + Visible(awaited) + " was cut short; standard output keeps " + kept +
+                 ", up to byte " + Grouped(cut.endsAtByte) + ", where its line was ended");
 }
 
 void KernelSession::AnswerOneRequest(const std::string& awaited) {
@@ -297,6 +469,7 @@ void KernelSession::AnswerOneRequest(const std::string& awaited) {
 
 std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, const std::string& awaited) {
     for (;;) {
+        ForwardCtrlC();
         const int type = MLNextPacket(link_);
         if (type == EVALUATEPKT) {
             AnswerRequest();
@@ -328,30 +501,33 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
             out_.Flush();
             err_.Write("<< ReturnPacket[");
         }
-        const LinkReadOutcome outcome = ReadLinkExpression(link_, sink, results != nullptr ? &progress_ : nullptr);
+        AnswerWatcher watcher(*this, results);
+        LinkReadOutcome outcome = LinkReadOutcome::Failed;
+        bool endedByCtrlC = false;
+        try {
+            outcome = ReadLinkExpression(link_, sink, &watcher);
+        } catch (const CallEndedByCtrlC&) {
+            endedByCtrlC = true;
+        }
         progress_.Finish();
-        if (outcome == LinkReadOutcome::Abandoned) {
-            if (results != nullptr) {
-                results->AbandonResult();
-            }
+        if (outcome != LinkReadOutcome::Complete) {
             if (trace_) {
-                err_.Write(" (abandoned by the program)\n");
+                err_.Write(outcome == LinkReadOutcome::Abandoned ? " (abandoned by the program)\n" : "\n");
                 err_.Flush();
+            }
+            if (results != nullptr) {
+                NoteCut(results->AbandonResult(), watcher.Parts(), awaited);
+            }
+            if (endedByCtrlC) {
+                Fail("Ctrl-C ended the call " + awaited);
+            }
+            if (outcome == LinkReadOutcome::Failed) {
+                Fail("the link to " + program_ + " broke while reading its answer to " + awaited);
             }
             if (!MLClearError(link_)) {
                 Fail("the link to " + program_ + " could not be recovered after an abandoned answer");
             }
             continue;
-        }
-        if (outcome == LinkReadOutcome::Failed) {
-            if (results != nullptr) {
-                results->AbandonResult();
-            }
-            if (trace_) {
-                err_.Write("\n");
-                err_.Flush();
-            }
-            Fail("the link to " + program_ + " broke while reading its answer to " + awaited);
         }
         if (trace_) {
             err_.Write("]\n");
@@ -360,9 +536,12 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
         MLNewPacket(link_);
         if (results != nullptr) {
             results->EndResult();
+            anyCallFailed_ = anyCallFailed_ || results->Failed();
             return std::nullopt;
         }
-        return builder.Take();
+        Expression answer = builder.Take();
+        anyCallFailed_ = anyCallFailed_ || answer.IsSymbol("$Failed");
+        return answer;
     }
 }
 
@@ -371,10 +550,7 @@ std::string KernelSession::Uninstall() {
         return {};
     }
     SendQueuedMessage();
-    if (trace_) {
-        err_.Write(">> message terminate\n");
-        err_.Flush();
-    }
+    TraceText(">> message terminate");
     MLPutMessage(link_, MLTerminateMessage);
     CloseLink();
     return WaitForProgram();

@@ -2,6 +2,7 @@
 // calls and the program's requests while they are served, uninstall.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -23,6 +24,14 @@ class SessionFailure : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+enum class InputOutcome {
+    Evaluated,
+    // A syntax error, reported on standard error.
+    DidNotRead,
+    // Quit or Exit: the session is to end.
+    Quit,
+};
+
 class KernelSession {
   public:
     KernelSession(const CodePage& codePage, Format format, bool trace);
@@ -33,8 +42,8 @@ class KernelSession {
     // Starts the program over a launched link (of the library's default
     // protocol when linkProtocol is empty) and reads its install exchange.
     void Install(const std::vector<std::string>& command, const std::string& linkProtocol);
-    // Reads, evaluates and prints one input; false when it does not read.
-    bool EvaluateInput(std::string_view text);
+    // Reads, evaluates and prints one input.
+    InputOutcome EvaluateInput(std::string_view text);
     // Sends a packet as it stands and prints the answer; a resume packet's
     // request is answered, then the hand-over ends with SuspendPacket[].
     void SendPacket(const Expression& packet);
@@ -46,9 +55,19 @@ class KernelSession {
     // when it exited with code 0.
     std::string Uninstall();
 
+    // Written before each result that prints something.
+    void SetResultLabel(std::string label) { results_->SetLabel(std::move(label)); }
+    // A call of the program has answered $Failed.
+    bool AnyCallFailed() const { return anyCallFailed_; }
+    // Ctrl-C was pressed twice: the program was told to end, so must the session.
+    bool EndedByCtrlC() const;
+
     void PrintMessage(std::string_view line);
 
   private:
+    class AnswerWatcher;
+    friend int YieldToCtrlC(MLINK, MLYieldParameters);
+
     std::optional<Expression> Call(int index, const Expression& arguments, ResultFormat* results);
     void Send(const Expression& packet);
     // Serves the program's requests until its answer, which goes into results
@@ -57,9 +76,14 @@ class KernelSession {
     // Serves requests until one has been answered.
     void AnswerOneRequest(const std::string& awaited);
     void AnswerRequest();
+    // Says on standard error what stayed in the output of an answer cut short.
+    void NoteCut(const CutResult& cut, std::size_t parts, const std::string& awaited);
+    // Sends the messages that Ctrl-C presses ask for and have not been sent.
+    void ForwardCtrlC();
     Expression ReadWhole(const char* packetName);
     [[noreturn]] void Fail(const std::string& what);
     void Trace(const char* direction, const Expression& expression);
+    void TraceText(const std::string& line);
     std::string WaitForProgram();
     void CloseLink();
 
@@ -74,7 +98,15 @@ class KernelSession {
     MLINK link_ = nullptr;
     long pid_ = 0;
     std::string program_;
+    // The functions the program installed, by definition index.
+    std::map<int, std::string> installedNames_;
     std::optional<int> queuedMessage_;
+    // The path of the call being served, for the messages about it.
+    std::optional<std::string> callPath_;
+    int messagesIssued_ = 0;
+    bool anyCallFailed_ = false;
+    bool sending_ = false;
+    int ctrlCForwarded_ = 0;
 };
 
 }  // namespace minikernel

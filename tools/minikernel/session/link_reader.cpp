@@ -5,8 +5,9 @@
 namespace minikernel {
 namespace {
 
-// Deeper than any answer or request; a peer cannot make us recurse or grow without end.
-constexpr std::size_t deepestNesting = 100000;
+// Far deeper than any answer or request, and shallow enough that evaluating,
+// printing and freeing what was read, all of which recurse, stay on the stack.
+constexpr std::size_t deepestNesting = 1024;
 
 }  // namespace
 
@@ -14,7 +15,7 @@ bool PacketWasAbandoned(MLINK link) {
     return MLError(link) == MLEABANDONED;
 }
 
-LinkReadOutcome ReadLinkExpression(MLINK link, ExpressionSink& sink, ProgressBar* progress) {
+LinkReadOutcome ReadLinkExpression(MLINK link, ExpressionSink& sink, PartWatcher* watcher) {
     // Per open function: how many of its parts (head, then arguments) are still to come.
     // The innermost one's count is kept apart, as every token counts it down.
     std::vector<std::size_t> enclosing;
@@ -33,8 +34,8 @@ LinkReadOutcome ReadLinkExpression(MLINK link, ExpressionSink& sink, ProgressBar
                 sink.Function(static_cast<std::size_t>(count));
                 sink.Symbol(head);
                 MLDisownSymbol(link, head);
-                if (depth == 0 && progress != nullptr) {
-                    progress->Start(static_cast<std::size_t>(count));
+                if (depth == 0 && watcher != nullptr) {
+                    watcher->Start(static_cast<std::size_t>(count));
                     counting = true;
                 }
                 if (count > 0) {
@@ -87,12 +88,12 @@ LinkReadOutcome ReadLinkExpression(MLINK link, ExpressionSink& sink, ProgressBar
         for (;;) {
             if (depth == 0) {
                 if (counting) {
-                    progress->Finish();
+                    watcher->Finish();
                 }
                 return LinkReadOutcome::Complete;
             }
             if (depth == 1 && counting) {
-                progress->Advance();
+                watcher->PartEnded();
             }
             if (--toCome > 0) {
                 break;

@@ -6,7 +6,6 @@
 
 #include "language/expression_sink.h"
 #include "mathlink_extensions.h"
-#include "session/progress_bar.h"
 
 namespace minikernel {
 
@@ -17,8 +16,16 @@ enum class LinkReadOutcome {
     Failed,
 };
 
-// progress, when given, counts the elements of the expression as they end.
-LinkReadOutcome ReadLinkExpression(MLINK link, ExpressionSink& sink, ProgressBar* progress = nullptr);
+// Told how many parts the outermost function announces and when each has ended.
+class PartWatcher {
+  public:
+    virtual ~PartWatcher() = default;
+    virtual void Start(std::size_t parts) = 0;
+    virtual void PartEnded() = 0;
+    virtual void Finish() = 0;
+};
+
+LinkReadOutcome ReadLinkExpression(MLINK link, ExpressionSink& sink, PartWatcher* watcher = nullptr);
 
 // Whether the link's error is that of a packet the peer abandoned.
 bool PacketWasAbandoned(MLINK link);

@@ -3,43 +3,83 @@
 #include <unistd.h>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "language/code_page.h"
 #include "session/kernel_session.h"
+#include "session/line_editor.h"
 #include "session/options.h"
 
 namespace {
 
-constexpr int exitEvaluated = 0;
-constexpr int exitFailed = 1;
+constexpr int exitAnswered = 0;
+constexpr int exitBroken = 1;
 constexpr int exitUsage = 2;
+constexpr int exitCallFailed = 3;
 
 void Complain(const std::string& text) {
     std::fprintf(stderr, "minikernel: %s\n", text.c_str());
 }
 
-// Every line of standard input, with a prompt on a terminal.
-bool EvaluateStandardInput(minikernel::KernelSession& session) {
-    const bool interactive = isatty(0) != 0;
+// How reading the inputs went: every one read, and none asked to quit.
+struct InputsRead {
     bool allRead = true;
-    std::string line;
-    for (int number = 1;; ++number) {
-        if (interactive) {
-            std::printf("In[%d]:= ", number);
-            std::fflush(stdout);
+    bool quit = false;
+};
+
+void Take(minikernel::InputOutcome outcome, InputsRead& inputs) {
+    inputs.allRead = inputs.allRead && outcome != minikernel::InputOutcome::DidNotRead;
+    inputs.quit = outcome == minikernel::InputOutcome::Quit;
+}
+
+// Every line of standard input; on a terminal with numbered prompts, line
+// editing and history, and results labelled as a kernel labels them.
+InputsRead EvaluateStandardInput(minikernel::KernelSession& session, minikernel::Format format,
+                                 const std::string& program) {
+    InputsRead inputs;
+    if (isatty(0) == 0) {
+        std::string line;
+        while (!inputs.quit && !session.EndedByCtrlC() && std::getline(std::cin, line)) {
+            Take(session.EvaluateInput(line), inputs);
         }
-        if (!std::getline(std::cin, line)) {
+        return inputs;
+    }
+    // Prompts stay out of data that goes to a file or a pipe.
+    const bool resultsOnTerminal = isatty(1) != 0;
+    std::FILE* prompts = resultsOnTerminal ? stdout : stderr;
+    minikernel::LineEditor editor(stdin, prompts);
+    std::fprintf(prompts, "minikernel with %s: Quit[] or Ctrl-D ends the session, Ctrl-C stops a call.\n\n",
+                 program.c_str());
+    for (int number = 1; !inputs.quit && !session.EndedByCtrlC();) {
+        const std::optional<std::string> line = editor.ReadLine("In[" + std::to_string(number) + "]:= ");
+        if (!line) {
+            std::fputs("\n", prompts);
             break;
         }
-        allRead = session.EvaluateInput(line) && allRead;
+        if (line->find_first_not_of(" \t") == std::string::npos) {
+            continue;
+        }
+        if (resultsOnTerminal && format == minikernel::Format::Input) {
+            session.SetResultLabel("\nOut[" + std::to_string(number) + "]= ");
+        }
+        Take(session.EvaluateInput(*line), inputs);
+        std::fputs("\n", prompts);
+        std::fflush(prompts);
+        ++number;
     }
-    if (interactive) {
-        std::printf("\n");
-    }
-    return allRead;
+    return inputs;
+}
+
+// Ends the process as Ctrl-C ends a program, so that a shell running it stops too.
+[[noreturn]] void EndByCtrlC() {
+    std::fflush(nullptr);
+    std::signal(SIGINT, SIG_DFL);
+    std::raise(SIGINT);
+    std::_Exit(128 + SIGINT);
 }
 
 }  // namespace
@@ -57,7 +97,7 @@ int main(int argc, char** argv) {
     const minikernel::ParsedOptions parsed = minikernel::ParseOptions(argc, argv, codePage);
     if (parsed.help) {
         std::fputs(minikernel::usageText, stdout);
-        return exitEvaluated;
+        return exitAnswered;
     }
     if (!parsed.options) {
         Complain(parsed.error);
@@ -66,36 +106,49 @@ int main(int argc, char** argv) {
     }
     const minikernel::Options& options = *parsed.options;
 
+    std::unique_ptr<minikernel::KernelSession> session;
     try {
-        minikernel::KernelSession session(codePage, options.format, options.trace);
-        session.Install(options.command, options.linkProtocol);
-        bool allEvaluated = true;
+        session = std::make_unique<minikernel::KernelSession>(codePage, options.format, options.trace);
+        session->Install(options.command, options.linkProtocol);
+        InputsRead inputs;
         bool anyInput = false;
         for (const minikernel::Action& action : options.actions) {
+            if (inputs.quit || session->EndedByCtrlC()) {
+                break;
+            }
             switch (action.kind) {
                 case minikernel::Action::Kind::Evaluate:
                     anyInput = true;
-                    allEvaluated = session.EvaluateInput(action.text) && allEvaluated;
+                    Take(session->EvaluateInput(action.text), inputs);
                     break;
                 case minikernel::Action::Kind::SendPacket:
                     anyInput = true;
-                    session.SendPacket(*action.packet);
+                    session->SendPacket(*action.packet);
                     break;
-                case minikernel::Action::Kind::SendMessage: session.QueueMessage(action.message); break;
+                case minikernel::Action::Kind::SendMessage: session->QueueMessage(action.message); break;
             }
         }
         if (!anyInput) {
-            allEvaluated = EvaluateStandardInput(session);
+            inputs = EvaluateStandardInput(*session, options.format, options.command.front());
         }
-        session.SendQueuedMessage();
-        const std::string status = session.Uninstall();
+        session->SendQueuedMessage();
+        const std::string status = session->Uninstall();
+        if (session->EndedByCtrlC()) {
+            EndByCtrlC();
+        }
         if (!status.empty()) {
             Complain(options.command.front() + " " + status + " after uninstall");
-            return exitFailed;
+            return exitBroken;
         }
-        return allEvaluated ? exitEvaluated : exitFailed;
+        if (!inputs.allRead) {
+            return exitBroken;
+        }
+        return session->AnyCallFailed() ? exitCallFailed : exitAnswered;
     } catch (const minikernel::SessionFailure& failure) {
         Complain(failure.what());
-        return exitFailed;
+        if (session && session->EndedByCtrlC()) {
+            EndByCtrlC();
+        }
+        return exitBroken;
     }
 }

@@ -14,11 +14,26 @@ const char* const usageText =
     "  -e EXPR          evaluate EXPR (standard input, line by line, when no -e is given)\n"
     "  -p PACKET        send PACKET to the program as it stands and print the answer\n"
     "  -m MESSAGE       send terminate, interrupt or abort right after the next packet\n"
-    "  --format FORMAT  input (default), json, csv or none\n"
+    "  --format FORMAT  input (default), json, csv or none; also --format=FORMAT\n"
     "  --linkprotocol P LocalSocket (default) or TCPIP, the link to PROGRAM\n"
     "  --code-page N    read and print texts in code page N, PROGRAM's (default: the locale's)\n"
     "  --trace          show every packet and message exchanged on standard error\n"
-    "  -h, --help       show this text\n";
+    "  -h, --help       show this text\n"
+    "Results go to standard output, messages to standard error. Quit[] or Ctrl-D ends a\n"
+    "session; Ctrl-C during a call asks the program to abort, a second to end, a third kills it.\n"
+    "\n"
+    "Examples (paths are Windows paths: Z: is the host's /, backslashes doubled in a string):\n"
+    "  minikernel -e 'Veldrin[\"Z:\\\\data\\\\cars.sas7bdat\"]' -- build/veldrin\n"
+    "  minikernel --format=csv -e 'Veldrin[\"Z:\\\\data\\\\cars.sas7bdat\"]' -- build/veldrin > cars.csv\n"
+    "  minikernel --format json -- build/veldrin < calls.txt > answers.jsonl\n"
+    "  minikernel -- build/veldrin      (a session: In[1]:= Veldrin::usage)\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every input was evaluated and every call answered\n"
+    "  1  the program could not start, its link broke, or an input did not read\n"
+    "  2  wrong usage\n"
+    "  3  every input was evaluated, but at least one call answered $Failed\n"
+    "  A session ended by Ctrl-C ends as Ctrl-C ends a program (a shell shows 130).\n";
 
 namespace {
 
@@ -43,7 +58,17 @@ ParsedOptions ParseOptions(int argc, char** argv, const CodePage& codePage) {
         return argv[++at];
     };
     for (; at < argc; ++at) {
-        const std::string_view word = argv[at];
+        std::string_view word = argv[at];
+        // --format=csv is --format csv.
+        std::optional<std::string_view> attached;
+        if (word.starts_with("--") && word.find('=') != std::string_view::npos) {
+            attached = word.substr(word.find('=') + 1);
+            word = word.substr(0, word.find('='));
+        }
+        if (attached && word != "--format") {
+            parsed.error = "unknown option " + std::string(argv[at]);
+            return parsed;
+        }
         if (word == "--") {
             ++at;
             break;
@@ -88,7 +113,7 @@ ParsedOptions ParseOptions(int argc, char** argv, const CodePage& codePage) {
         } else if (word == "--code-page") {
             if (valueOf(word) == nullptr) return parsed;  // taken by CodePageOption
         } else if (word == "--format") {
-            const char* value = valueOf(word);
+            const char* value = attached ? attached->data() : valueOf(word);
             if (value == nullptr) return parsed;
             const std::optional<Format> format = ParseFormat(value);
             if (!format) {

@@ -29,14 +29,19 @@ std::size_t Page::add_subheader(std::span<const std::uint8_t> bytes, std::uint8_
     if (!fits_subheader(bytes.size())) throw std::logic_error("sasgen: subheader placed on a full page");
     subheader_start_ -= bytes.size();
     std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(subheader_start_));
+    add_pointer(subheader_start_, bytes.size(), compression, type);
+    return subheader_start_;
+}
+
+void Page::add_pointer(std::size_t offset, std::size_t length, std::uint8_t compression, std::uint8_t type) {
+    if (!fits_subheader(0)) throw std::logic_error("sasgen: pointer placed on a full page");
     ByteWriter w(bytes_);
     const std::size_t at = kPageHeaderSize + kPointerSize * pointers_;
-    w.u64(at, subheader_start_);
-    w.u64(at + 8, bytes.size());
+    w.u64(at, offset);
+    w.u64(at + 8, length);
     w.u8(at + 16, compression);
     w.u8(at + 17, type);
     ++pointers_;
-    return subheader_start_;
 }
 
 void Page::add_row(std::span<const std::uint8_t> row) {

@@ -15,6 +15,8 @@ class Page {
     bool fits_subheader(std::size_t length) const;
     // Returns the subheader's offset in the page.
     std::size_t add_subheader(std::span<const std::uint8_t> bytes, std::uint8_t compression, std::uint8_t type);
+    // A pointer at bytes already on the page (or anywhere, for hostile files).
+    void add_pointer(std::size_t offset, std::size_t length, std::uint8_t compression, std::uint8_t type);
 
     // Rows follow the last pointer; the caller stops at the capacity it planned.
     void add_row(std::span<const std::uint8_t> row);

@@ -44,7 +44,7 @@ class FileSource final : public Source {
 }  // namespace
 
 std::unique_ptr<Source> OpenFileSource(const std::string& hostPath, const std::string& displayName) {
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         throw FormatError(displayName + ": cannot open the file (" + std::strerror(errno) + ")");
     }

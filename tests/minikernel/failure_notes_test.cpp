@@ -1,0 +1,89 @@
+// Beside a failure message a person sees the path the call asked for, a hint
+// where it shows a common mistake, and what the program said of the failure.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "program_run.h"
+
+namespace veldrin::testing {
+namespace {
+
+class ScratchData {
+  public:
+    ScratchData() {
+        char pattern[] = "/tmp/mknotes-XXXXXX";
+        folder_ = mkdtemp(pattern);
+        RunProgram(VELDRIN_SASGEN, {"--bench", "100", (folder_ / "good.sas7bdat").string()});
+        RunProgram(VELDRIN_SASGEN, {"--bench", "5000", (folder_ / "half.sas7bdat").string()});
+        std::filesystem::resize_file(folder_ / "half.sas7bdat",
+                                     std::filesystem::file_size(folder_ / "half.sas7bdat") / 2);
+        RunProgram("/usr/bin/touch", {(folder_ / "x.csv").string()});
+    }
+    ~ScratchData() { std::filesystem::remove_all(folder_); }
+    // The folder as the host names it, and as a string literal of a Windows path names it.
+    std::string Host() const { return folder_.string(); }
+    std::string Literal() const {
+        std::string literal = "Z:";
+        for (const char c : folder_.string()) {
+            literal += c == '/' ? std::string("\\\\") : std::string(1, c);
+        }
+        return literal;
+    }
+
+  private:
+    std::filesystem::path folder_;
+};
+
+TEST(MinikernelFailureNotes, NameThePathAndHintAtTheMistake) {
+    const ScratchData data;
+    const std::string literal = data.Literal();
+    // literal with single backslashes, as a person forgets to double them: \t of \tmp is a tab.
+    std::string single = literal;
+    for (std::size_t at = single.find("\\\\"); at != std::string::npos; at = single.find("\\\\", at + 1)) {
+        single.erase(at, 1);
+    }
+    const struct {
+        std::string typed;  // inside Veldrin["..."]
+        std::string message;
+        std::string path;  // as the note shows it
+        std::string hint;  // empty: none
+    } cases[] = {
+        {literal + "\\\\nothere.sas7bdat", "Veldrin::fileDNE: The file specified does not exist.",
+         "\"" + literal + "\\\\nothere.sas7bdat\"", ""},
+        {literal + "\\\\x.csv", "Veldrin::unrecognizedFileType: Unrecognized file type.",
+         "\"" + literal + "\\\\x.csv\"", ""},
+        {data.Host() + "/good.sas7bdat", "Veldrin::unableToParsePath: Unable to parse file path.",
+         "\"" + data.Host() + "/good.sas7bdat\"",
+         "host paths are named from the drive Z: (the host's /), with backslashes doubled in a string: \"" + literal +
+             "\\\\good.sas7bdat\""},
+        {"Z:" + data.Host() + "/good.sas7bdat", "Veldrin::unableToParsePath: Unable to parse file path.",
+         "\"Z:" + data.Host() + "/good.sas7bdat\"",
+         "the separators are backslashes, doubled in a string: \"" + literal + "\\\\good.sas7bdat\""},
+        {single + "\\good.sas7bdat", "Veldrin::fileDNE: The file specified does not exist.",
+         "\"Z:\\tmp" + literal.substr(7) + "\\\\good.sas7bdat\"",
+         "a single backslash before t, n, r, b or f makes a control character; with each backslash doubled: \"" +
+             literal + "\\\\good.sas7bdat\""},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = RunWithVeldrin({"-e", "Veldrin[\"" + c.typed + "\"]"});
+        EXPECT_EQ(run.exitCode, 3) << run.err;
+        std::string expected = c.message + "\n  path: " + c.path + "\n";
+        if (!c.hint.empty()) {
+            expected += "  hint: " + c.hint + "\n";
+        }
+        EXPECT_EQ(run.err, expected) << c.typed;
+    }
+}
+
+TEST(MinikernelFailureNotes, ShowWhatTheProgramSaidOfTheFailure) {
+    const ScratchData data;
+    const ProgramRun run = RunWithVeldrin({"-e", "Veldrin[\"" + data.Literal() + "\\\\half.sas7bdat\"]"});
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    const std::string message =
+        "Veldrin::unableToOpenSASDS: Unable to open SAS data set.\n  half.sas7bdat: the rows end";
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+}
+
+}  // namespace
+}  // namespace veldrin::testing

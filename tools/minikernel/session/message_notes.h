@@ -1,0 +1,27 @@
+// What a person needs beside a failure message: the path the call asked for,
+// a hint where the path shows a common mistake, and the description that came
+// with the message request.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "language/code_page.h"
+#include "language/expression.h"
+
+namespace minikernel {
+
+// The lines that follow the message symbol::tag issued while a call with this
+// path was served: the path and a hint, for the messages about the path itself.
+std::vector<std::string> PathNotes(std::string_view tag, std::string_view path, const CodePage& codePage);
+
+// The texts that a message request evaluated to beside the message's Null
+// (Message[...]"detail" gives Times[Null, "detail"]), one line each.
+std::vector<std::string> DetailNotes(const Expression& requestResult);
+
+// text with its control characters written as the kernel writes them in a
+// string, so that a terminal shows them instead of acting on them.
+std::string Visible(std::string_view text);
+
+}  // namespace minikernel
