@@ -114,7 +114,7 @@ TEST_F(FixtureTables, AValueTheLinkRefusesEndsTheCallNotTheSession) {
     // Rows are already on their way when the value comes: they are abandoned (what
     // the kernel shows of them is its own affair), and $Failed is the call's answer.
     const ProgramRun run = RunCalls(settings, {Call("toolong"), Call("shortcount")});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 3) << run.err;
     const std::vector<std::string> results = ResultLines(run.out);
     ASSERT_GE(results.size(), 2u) << run.out.substr(0, 200);
     EXPECT_EQ(std::vector<std::string>(results.end() - 2, results.end()),

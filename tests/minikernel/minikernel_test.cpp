@@ -86,8 +86,8 @@ TEST(MinikernelAnswers, TheExitStatusSaysWhetherEveryCallAnswered) {
 TEST(MinikernelAnswers, AnAnswerThatClaimsFarMoreThanItHoldsCostsOnlyWhatArrives) {
     // The value of x is built whole; the claim of 400 million rows must not be believed ahead.
     const ProgramRun run = RunWithScriptedProgram({"-e", "x = Abandon[400000000]", "-e", "x", "-e", "Table[1]"});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "Veldrin::unableToOpenSASDS: Unable to open SAS data set.\n");
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(run.err, "Veldrin::unableToOpenSASDS: Unable to open SAS data set.\n  table \"t\" is gone\n");
     EXPECT_EQ(
         run.out,
         "$Failed\n$Failed\n{{\"name\", \"half\", \"note\"}, {\"row 1\", 0.5, \"say \\\"odd\\\", then go on\"}}\n");

@@ -202,8 +202,8 @@ bool MLink::receive_until(Done done) {
 }
 
 bool MLink::greet_if_connected() {
-    pollfd writable{fd.get(), POLLOUT, 0};
-    if (::poll(&writable, 1, 0) == 0) return true;
+    SocketWait writable{fd.get(), kWritable, 0};
+    if (wait_sockets(&writable, 1, 0) == 0) return true;
     return ensure_connected();
 }
 
