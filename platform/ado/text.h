@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "win32_host_text.h"
+#include "utf_text.h"
 
 namespace ado::detail {
 
@@ -24,8 +24,8 @@ inline std::u16string_view TextOf(BSTR text) {
 }
 
 // Ill-formed input becomes U+FFFD; a description is never lost for it.
-using win32::Utf16ToUtf8;
-using win32::Utf8ToUtf16;
+using utf::Utf16ToUtf8;
+using utf::Utf8ToUtf16;
 // ASCII letters lowered, everything else kept: keys and ProgIDs compare so.
 std::u16string AsciiLower(std::u16string_view text);
 

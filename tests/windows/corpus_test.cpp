@@ -62,8 +62,9 @@ TEST(WindowsCorpus, EveryDataSetAnswersAsNativelyAndAsTheIndependentReader) {
 
     const testing::ProgramRun nativeRun = testing::RunCalls(native, calls);
     const testing::ProgramRun windowsRun = testing::RunCalls(windows, calls);
-    ASSERT_EQ(nativeRun.exitCode, 0) << nativeRun.err;
-    ASSERT_EQ(windowsRun.exitCode, 0) << windowsRun.err;
+    // 3: the damaged data sets of the corpus answer $Failed.
+    ASSERT_EQ(nativeRun.exitCode, 3) << nativeRun.err;
+    ASSERT_EQ(windowsRun.exitCode, 3) << windowsRun.err;
     const std::vector<std::string> nativeAnswers = testing::ResultLines(nativeRun.out);
     const std::vector<std::string> windowsAnswers = testing::ResultLines(windowsRun.out);
     ASSERT_EQ(nativeAnswers.size(), files.size());

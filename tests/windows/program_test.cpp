@@ -133,7 +133,7 @@ TEST_F(WindowsProgram, EachFailureHasItsOneMessageAndTheProgramServesOn) {
     testing::SessionSettings settings = WineSession("C.UTF-8", 1252);
     settings.folder = root;
     const testing::ProgramRun run = testing::RunCalls(settings, calls);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(run.exitCode, 3) << run.err;
     const std::vector<std::string> results = testing::ResultLines(run.out);
     ASSERT_EQ(results.size(), std::size(cases)) << run.out;
     for (std::size_t i = 0; i < results.size(); ++i) {
@@ -209,7 +209,7 @@ TEST_F(WindowsProgram, TerminateInterruptAndAbortDuringALargeAnswer) {
             // minikernel then reports the cut link, but the program ends with 0.
             EXPECT_TRUE(run.exitCode == 0 || run.err.find("exited with code 0") != std::string::npos) << run.err;
         } else {
-            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(run.exitCode, 3) << run.err;
             const std::vector<std::string> reports = testing::LinesStartingWith(run.err, "Veldrin::");
             ASSERT_FALSE(reports.empty()) << run.err;
             EXPECT_EQ(reports.back(), "Veldrin::fileDNE: The file specified does not exist.");

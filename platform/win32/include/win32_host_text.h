@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "utf_text.h"
 #include "windef.h"
 
 namespace win32 {
@@ -13,22 +14,10 @@ namespace win32 {
 // for it (MultiByteToWideChar then fails, as on Windows for a code page it lacks).
 const char* IconvNameOf(UINT codePage);
 
-// UTF-16 and UTF-8 into each other. Nothing is lost for a bad character: a lone
-// surrogate, and each ill-formed stretch of UTF-8 (its longest start of a valid
-// sequence, else one byte), becomes U+FFFD.
-void AppendUtf8(std::u16string_view utf16, std::string& utf8);
-void AppendUtf16(std::string_view utf8, std::u16string& utf16);
-
-inline std::string Utf16ToUtf8(std::u16string_view utf16) {
-    std::string utf8;
-    AppendUtf8(utf16, utf8);
-    return utf8;
-}
-
-inline std::u16string Utf8ToUtf16(std::string_view utf8) {
-    std::u16string utf16;
-    AppendUtf16(utf8, utf16);
-    return utf16;
-}
+// The one UTF codec, under the names the stand-ins use.
+using utf::AppendUtf16;
+using utf::AppendUtf8;
+using utf::Utf16ToUtf8;
+using utf::Utf8ToUtf16;
 
 }  // namespace win32

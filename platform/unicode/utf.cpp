@@ -1,6 +1,4 @@
-// UTF-8 by hand rather than through iconv: these conversions never fail, so that a
-// description or a printed text is never lost for one bad character.
-#include "win32_host_text.h"
+#include "utf_text.h"
 
 namespace {
 
@@ -53,7 +51,7 @@ Lead LeadOf(unsigned char byte) {
 
 }  // namespace
 
-void win32::AppendUtf8(std::u16string_view utf16, std::string& utf8) {
+void utf::AppendUtf8(std::u16string_view utf16, std::string& utf8) {
     utf8.reserve(utf8.size() + utf16.size());
     for (std::size_t i = 0; i < utf16.size(); ++i) {
         char32_t c = utf16[i];
@@ -66,7 +64,7 @@ void win32::AppendUtf8(std::u16string_view utf16, std::string& utf8) {
     }
 }
 
-void win32::AppendUtf16(std::string_view utf8, std::u16string& utf16) {
+void utf::AppendUtf16(std::string_view utf8, std::u16string& utf16) {
     utf16.reserve(utf16.size() + utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
