@@ -7,7 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "import_session.h"
+#include "kernel_calls.h"
+#include "scratch_folder.h"
 
 namespace veldrin::testing {
 namespace {

@@ -3,8 +3,9 @@
 
 #include <filesystem>
 
-#include "import_session.h"
+#include "kernel_calls.h"
 #include "program_run.h"
+#include "scratch_folder.h"
 
 namespace veldrin::testing {
 namespace {
