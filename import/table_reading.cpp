@@ -132,22 +132,22 @@ void PrepareTableReading(TableReadingObjects& objects, const std::string& direct
     objects.recordset.CreateInstance(__uuidof(ADODB::Recordset));
     objects.connection.CreateInstance(__uuidof(ADODB::Connection));
     objects.connectionString = connectionStringPrefix + DataSourceValue(directory);
-    objects.connectionStringWide.reset(WideFromNarrow(objects.connectionString));
+    objects.connectionStringWide = _bstr_t(objects.connectionString.c_str());
 }
 
 void OpenConnection(TableReadingObjects& objects) {
     if (!objects.connection) {
         _com_issue_error(E_POINTER);
     }
-    objects.connection->Open(_bstr_t(objects.connectionStringWide.get()), _bstr_t(OLESTR("")), _bstr_t(OLESTR("")), 0);
+    objects.connection->Open(objects.connectionStringWide, _bstr_t(OLESTR("")), _bstr_t(OLESTR("")), 0);
 }
 
 void ConvertMemberName(TableReadingObjects& objects, const std::string& memberName) {
-    objects.memberNameWide.reset(WideFromNarrow(memberName));
+    objects.memberNameWide = _bstr_t(memberName.c_str());
 }
 
 ReadingOutcome ReadTable(TableReadingObjects& objects, CallAnswer& answer) {
-    _variant_t source(objects.memberNameWide.get());
+    _variant_t source(objects.memberNameWide);
     _variant_t activeConnection(static_cast<IDispatch*>(objects.connection.GetInterfacePtr()), true);
     if (!objects.recordset) {
         _com_issue_error(E_POINTER);
