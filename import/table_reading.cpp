@@ -68,6 +68,8 @@ bool ValueIsRead(ADODB::DataTypeEnum type) {
 }
 
 void SendValue(ADODB::FieldsPtr& fields, const _variant_t& index, std::string& narrow) {
+    // The field is looked up twice, for its type and then for its value, not held between:
+    // that is the order of calls the provider protocol requires of a reader.
     const ADODB::DataTypeEnum type = fields->GetItem(index)->GetType();
     if (!ValueIsRead(type)) {
         PutMissing();
