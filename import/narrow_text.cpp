@@ -59,23 +59,6 @@ bool CopiedAsAscii(const OLECHAR* text, unsigned length, char* narrow) {
 
 }  // namespace
 
-BSTR WideFromNarrow(const std::string& text) {
-    const int size = static_cast<int>(text.size());
-    const int wideLength = size == 0 ? 0 : MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-    if (size != 0 && wideLength == 0) {
-        RaiseLastError();
-    }
-    BSTR wide = SysAllocStringLen(nullptr, static_cast<UINT>(wideLength));
-    if (wide == nullptr) {
-        _com_issue_error(E_OUTOFMEMORY);
-    }
-    if (wideLength != 0 && MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide, wideLength) == 0) {
-        SysFreeString(wide);
-        RaiseLastError();
-    }
-    return wide;
-}
-
 void NarrowFromWide(const OLECHAR* text, unsigned length, std::string& out) {
     try {
         out.resize(length);

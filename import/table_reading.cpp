@@ -68,6 +68,8 @@ bool ValueIsRead(ADODB::DataTypeEnum type) {
 }
 
 void SendValue(ADODB::FieldsPtr& fields, const _variant_t& index, std::string& narrow) {
+    // The field is looked up twice, for its type and then for its value, not held between:
+    // that is the order of calls the provider protocol requires of a reader.
     const ADODB::DataTypeEnum type = fields->GetItem(index)->GetType();
     if (!ValueIsRead(type)) {
         PutMissing();
@@ -132,22 +134,22 @@ void PrepareTableReading(TableReadingObjects& objects, const std::string& direct
     objects.recordset.CreateInstance(__uuidof(ADODB::Recordset));
     objects.connection.CreateInstance(__uuidof(ADODB::Connection));
     objects.connectionString = connectionStringPrefix + DataSourceValue(directory);
-    objects.connectionStringWide.reset(WideFromNarrow(objects.connectionString));
+    objects.connectionStringWide = _bstr_t(objects.connectionString.c_str());
 }
 
 void OpenConnection(TableReadingObjects& objects) {
     if (!objects.connection) {
         _com_issue_error(E_POINTER);
     }
-    objects.connection->Open(_bstr_t(objects.connectionStringWide.get()), _bstr_t(OLESTR("")), _bstr_t(OLESTR("")), 0);
+    objects.connection->Open(objects.connectionStringWide, _bstr_t(OLESTR("")), _bstr_t(OLESTR("")), 0);
 }
 
 void ConvertMemberName(TableReadingObjects& objects, const std::string& memberName) {
-    objects.memberNameWide.reset(WideFromNarrow(memberName));
+    objects.memberNameWide = _bstr_t(memberName.c_str());
 }
 
 ReadingOutcome ReadTable(TableReadingObjects& objects, CallAnswer& answer) {
-    _variant_t source(objects.memberNameWide.get());
+    _variant_t source(objects.memberNameWide);
     _variant_t activeConnection(static_cast<IDispatch*>(objects.connection.GetInterfacePtr()), true);
     if (!objects.recordset) {
         _com_issue_error(E_POINTER);

@@ -15,8 +15,8 @@ struct TableReadingObjects {
     ADODB::_ConnectionPtr connection;
     ADODB::_RecordsetPtr recordset;
     std::string connectionString;
-    OwnedBstr connectionStringWide;
-    OwnedBstr memberNameWide;
+    _bstr_t connectionStringWide;
+    _bstr_t memberNameWide;
 };
 
 enum class ReadingOutcome { EmptyAnswer, ResultWritten };

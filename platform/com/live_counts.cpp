@@ -15,6 +15,9 @@ std::atomic<long> allocationsAllowed{-1};
 // Strings come and go once per value read: each thread counts its own without
 // a locked instruction, and the total is summed when asked for. A string freed
 // on another thread than its own makes one count negative; the sum stays right.
+// bench/sas's sas_provider_read on 1,000,000 rows of sasgen --bench data: median
+// 0.655 s, against 0.68 s with one shared locked count (a shared two-core machine,
+// ten runs each).
 struct StringCounts {
     std::mutex mutex;
     std::vector<const std::atomic<long>*> threads;

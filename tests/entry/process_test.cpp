@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -21,9 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "mathlink.h"
-
-extern char** environ;
+#include "scratch_folder.h"
 
 namespace {
 
@@ -32,63 +31,13 @@ using Clock = std::chrono::steady_clock;
 
 const std::string veldrinPath = VELDRIN_PATH;
 
-struct TempDirectory {
-    TempDirectory() {
-        char pattern[] = "/tmp/veldrin-entry-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) {
-            path = pattern;
-        }
-    }
-    ~TempDirectory() {
-        if (!path.empty()) {
-            std::string command = "rm -rf '" + path + "'";
-            EXPECT_EQ(std::system(command.c_str()), 0);
-        }
-    }
-    std::string path;
-};
-
 // veldrin with these words and environment settings; its standard error goes to errorFile,
 // its standard output to outputFile.
 pid_t StartVeldrin(std::vector<std::string> words, std::vector<std::string> settings, const std::string& errorFile,
                    const std::string& outputFile = "/dev/null") {
-    std::vector<char*> argv{const_cast<char*>(veldrinPath.c_str())};
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (char** setting = environ; *setting != nullptr; ++setting) {
-        envp.push_back(*setting);
-    }
-    for (std::string& setting : settings) {
-        envp.push_back(setting.data());
-    }
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, veldrinPath.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : 0;
-}
-
-// The exit code (128 + signal for a signal), or nullopt (and the process killed) when it
-// has not ended in time.
-std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds limit = 5000ms) {
-    auto deadline = Clock::now() + limit;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    words.insert(words.begin(), veldrinPath);
+    const pid_t pid = veldrin::testing::StartProgram(words, settings, outputFile, errorFile);
+    return pid > 0 ? pid : 0;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -130,22 +79,11 @@ bool ListsPid(const std::string& command, pid_t pid) {
     return false;
 }
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5000ms) {
-    auto deadline = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 TEST(VeldrinProcess, HiddenStartExitsOneAtOnceWithoutOpeningTheLink) {
-    TempDirectory directory;
-    ASSERT_FALSE(directory.path.empty());
+    const veldrin::testing::ScratchFolder folder;
+    const std::string directory = folder.path().string();
     // A bare socket stands in for the kernel, so that even an attempt to connect shows.
-    std::string socketPath = directory.path + "/kernel";
+    std::string socketPath = directory + "/kernel";
     int listener = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -155,12 +93,12 @@ TEST(VeldrinProcess, HiddenStartExitsOneAtOnceWithoutOpeningTheLink) {
 
     for (const char* hidden : {"STARTUPINFO_SHOWWINDOW=SW_HIDE", "STARTUPINFO_SHOWWINDOW=0"}) {
         pid_t pid = StartVeldrin({"-linkmode", "connect", "-linkprotocol", "LocalSocket", "-linkname", socketPath},
-                                 {hidden}, directory.path + "/stderr");
+                                 {hidden}, directory + "/stderr");
         ASSERT_NE(pid, 0);
-        EXPECT_EQ(WaitForExit(pid, 2000ms), 1) << hidden;
+        EXPECT_EQ(veldrin::testing::WaitOrKill(pid, 2), 1) << hidden;
         pollfd pending{listener, POLLIN, 0};
         EXPECT_EQ(poll(&pending, 1, 0), 0) << "a hidden start must not connect";
-        EXPECT_EQ(ReadFile(directory.path + "/stderr"), "");
+        EXPECT_EQ(ReadFile(directory + "/stderr"), "");
     }
     close(listener);
 }
@@ -185,12 +123,13 @@ TEST(VeldrinProcess, AStartByHandShowsHowToStartItAndOtherWordsGoToTheLinkLibrar
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.words));
-        TempDirectory directory;
-        pid_t pid = StartVeldrin(c.words, {}, directory.path + "/stderr", directory.path + "/stdout");
+        const veldrin::testing::ScratchFolder folder;
+        const std::string directory = folder.path().string();
+        pid_t pid = StartVeldrin(c.words, {}, directory + "/stderr", directory + "/stdout");
         ASSERT_NE(pid, 0);
-        EXPECT_EQ(WaitForExit(pid), c.exitCode);
-        const std::string out = ReadFile(directory.path + "/stdout");
-        const std::string err = ReadFile(directory.path + "/stderr");
+        EXPECT_EQ(veldrin::testing::WaitOrKill(pid, 5), c.exitCode);
+        const std::string out = ReadFile(directory + "/stdout");
+        const std::string err = ReadFile(directory + "/stderr");
         EXPECT_NE((c.onStandardOutput ? out : err).find(c.says), std::string::npos) << "out: " << out << "err: " << err;
         EXPECT_EQ(c.onStandardOutput ? err : out, "");
     }
@@ -242,11 +181,11 @@ class VeldrinClosedBySignal : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(VeldrinClosedBySignal, IsTitledWithTheLinkNameAndEndsWithZeroClosingTheLink) {
     const SignalCase& c = GetParam();
-    TempDirectory directory;
-    std::string name = c.nameLength == 0
-                           ? std::string()
-                           : directory.path + "/" + std::string(c.nameLength - directory.path.size() - 1, 'n');
-    std::string errorFile = directory.path + "/stderr";
+    const veldrin::testing::ScratchFolder folder;
+    const std::string directory = folder.path().string();
+    std::string name =
+        c.nameLength == 0 ? std::string() : directory + "/" + std::string(c.nameLength - directory.size() - 1, 'n');
+    std::string errorFile = directory + "/stderr";
     KernelEnd kernel(name);
     ASSERT_NE(kernel.link, nullptr);
     name = MLName(kernel.link);
@@ -257,7 +196,7 @@ TEST_P(VeldrinClosedBySignal, IsTitledWithTheLinkNameAndEndsWithZeroClosingTheLi
     ASSERT_TRUE(MLConnect(kernel.link)) << ReadFile(errorFile);
 
     std::string title = ("veldrin(" + name).substr(0, 62) + ")";
-    EXPECT_TRUE(WaitUntil([&] { return CommandLineShown(pid) == "veldrin: " + title; }))
+    EXPECT_TRUE(veldrin::testing::WaitUntil(5, [&] { return CommandLineShown(pid) == "veldrin: " + title; }))
         << "shown: " << CommandLineShown(pid) << "\nwanted: veldrin: " << title;
     EXPECT_EQ(CommandName(pid), "veldrin");
     EXPECT_LE(title.size(), 63u);
@@ -266,7 +205,7 @@ TEST_P(VeldrinClosedBySignal, IsTitledWithTheLinkNameAndEndsWithZeroClosingTheLi
     }
 
     ASSERT_EQ(kill(pid, c.signal), 0);
-    EXPECT_EQ(WaitForExit(pid), 0) << ReadFile(errorFile);
+    EXPECT_EQ(veldrin::testing::WaitOrKill(pid, 5), 0) << ReadFile(errorFile);
     EXPECT_TRUE(kernel.ReadsToTheEnd()) << "the program must close its end of the link";
 }
 

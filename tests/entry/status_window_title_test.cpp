@@ -10,6 +10,7 @@
 #include "libloaderapi.h"
 #include "link_state.h"
 #include "mathlink.h"
+#include "scratch_folder.h"
 #include "status_window.h"
 #include "window_title.h"
 
@@ -32,13 +33,9 @@ class StatusWindowWithLinkLibrary : public testing::Test {
     void SetUp() override {
         window = CreateStatusWindow(GetModuleHandleA(nullptr));
         ASSERT_NE(window, nullptr);
-        char directory[] = "/tmp/veldrin-title-XXXXXX";
-        ASSERT_NE(mkdtemp(directory), nullptr);
-        socketDirectory = directory;
     }
     void TearDown() override {
         DestroyWindow(window);
-        rmdir(socketDirectory.c_str());
         MLDeinitialize(environment);
     }
     // A listening link of that name: the name is all the title step asks of it.
@@ -53,7 +50,7 @@ class StatusWindowWithLinkLibrary : public testing::Test {
     }
     MLENV environment = MLInitialize(nullptr);
     HWND window = nullptr;
-    std::string socketDirectory;
+    const veldrin::testing::ScratchFolder socketFolder;
 };
 
 TEST_F(StatusWindowWithLinkLibrary, UsesTheLinkLibrarysIcon) {
@@ -78,7 +75,7 @@ TEST_F(StatusWindowWithLinkLibrary, TitleGainsTheLinkNameWithinSixtyThreeCharact
     for (const Case& c : {Case{base, "/xyz", ""}, Case{longTitle, "/xyz", longTitle + "()"},
                           Case{base, "/" + std::string(60, 'n'), ""}}) {
         ASSERT_TRUE(SetWindowTextA(window, c.title.c_str()));
-        std::string name = socketDirectory + c.nameTail;
+        std::string name = socketFolder.path().string() + c.nameTail;
         MLINK link = Listen(name);
         ASSERT_NE(link, nullptr) << name;
         ASSERT_EQ(AddLinkNameToTitle(window, link), 1);

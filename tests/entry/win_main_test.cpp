@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
 #include "libloaderapi.h"
 #include "link_state.h"
 #include "objbase.h"
 #include "run_link.h"
+#include "windows_command_line.h"
 #include "winuser.h"
 
 namespace {

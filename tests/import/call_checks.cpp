@@ -1,12 +1,13 @@
-// Checks wrapped around the program's own calls in the fixture build (linked
-// with --wrap): that nothing of a call outlives it, and a list head that fails
-// on demand while the link stays sound.
+// The fixture build's definition table: each call of the one function is checked to
+// leave nothing behind, and, on demand, a list head of it fails while the link stays sound.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "com_standin.h"
-#include "mathlink.h"
+#include "definition_table.h"
+#include "import_data_set.h"
+#include "link_calls.h"
 
 namespace {
 
@@ -18,18 +19,18 @@ int FailingListHead() {
     return setting != nullptr ? std::atoi(setting) : 0;
 }
 
-}  // namespace
+int PutFunctionFailingAListHead(MLINK link, const char* head, int count) {
+    if (std::strcmp(head, "List") == 0 && count > 0 && ++listHeadsThisCall == FailingListHead()) {
+        return 0;
+    }
+    return ml::testing::LibraryCalls().MLPutFunction(link, head, count);
+}
 
-// The handler is a C++ function: it is wrapped under its mangled name,
-// _Z17CallImportDataSetP5MLink.
-extern "C" {
-
-int __real__Z17CallImportDataSetP5MLink(MLINK link);
-int __real_MLPutFunction(MLINK link, const char* head, int count);
-
-int __wrap__Z17CallImportDataSetP5MLink(MLINK link) {
+int CheckedCallImportDataSet(MLINK link) {
     listHeadsThisCall = 0;
-    const int result = __real__Z17CallImportDataSetP5MLink(link);
+    ml::testing::OverridableCalls().MLPutFunction = PutFunctionFailingAListHead;
+    const int result = CallImportDataSet(link);
+    ml::testing::OverridableCalls().MLPutFunction = ml::testing::LibraryCalls().MLPutFunction;
     const long objects = com::LiveObjectCount();
     const long strings = com::LiveStringCount();
     if (objects != 0 || strings != 0) {
@@ -38,10 +39,11 @@ int __wrap__Z17CallImportDataSetP5MLink(MLINK link) {
     return result;
 }
 
-int __wrap_MLPutFunction(MLINK link, const char* head, int count) {
-    if (std::strcmp(head, "List") == 0 && count > 0 && ++listHeadsThisCall == FailingListHead()) {
-        return 0;
-    }
-    return __real_MLPutFunction(link, head, count);
-}
-}
+}  // namespace
+
+// The program's own entry, but with the checks around its handler.
+const DefinitionEntry DefinitionTable[] = {
+    {1, 0, CheckedCallImportDataSet, "veldrin"},
+};
+
+const uint32_t DefinitionCount = sizeof DefinitionTable / sizeof DefinitionTable[0];

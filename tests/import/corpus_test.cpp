@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "import_session.h"
+#include "kernel_calls.h"
 
 namespace veldrin::testing {
 namespace {

@@ -4,7 +4,8 @@
 
 #include <fstream>
 
-#include "import_session.h"
+#include "kernel_calls.h"
+#include "scratch_folder.h"
 
 namespace veldrin::testing {
 namespace {

@@ -2,11 +2,13 @@
 // the fixture build, whose tables stand in for data sets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
-#include "import_session.h"
+#include "kernel_calls.h"
+#include "scratch_folder.h"
 
 namespace veldrin::testing {
 namespace {
@@ -102,12 +104,30 @@ TEST_F(FixtureTables, ProviderFailuresGiveTheirCodes) {
 }
 
 TEST_F(FixtureTables, AFailedListHeadGivesUnableToImport) {
-    settings.environment = {"VELDRIN_FIXTURE_FAIL_LIST_HEAD=3"};
-    const ProgramRun run = RunCalls(settings, {Call("listheadfails")});
-    ASSERT_EQ(run.exitCode, 3) << run.err;
-    EXPECT_EQ(ResultLines(run.out), std::vector<std::string>{"$Failed"});
-    EXPECT_EQ(LinesStartingWith(run.err, "Veldrin::"),
-              std::vector<std::string>{"Veldrin::unableToImportSASDS: Unable to import SAS data set."});
+    struct Outcome {
+        std::vector<std::string> results;
+        std::vector<std::string> messages;
+        bool operator==(const Outcome&) const = default;
+    };
+    const Outcome failed{{"$Failed"}, {"Veldrin::unableToImportSASDS: Unable to import SAS data set."}};
+    const Outcome answered{{R"({{"N", "M"}, {1., 10.}, {2., 20.}, {3., 30.}})"}, {}};
+    // The table's list heads: the answer's, the names', one per row; past them nothing fails.
+    const struct {
+        int failingHead;
+        std::vector<Outcome> accepted;
+    } cases[] = {
+        {1, {failed}}, {2, {failed}}, {3, {failed}}, {5, {failed}}, {6, {answered}},
+    };
+    for (const auto& c : cases) {
+        settings.environment = {"VELDRIN_FIXTURE_FAIL_LIST_HEAD=" + std::to_string(c.failingHead)};
+        const ProgramRun run = RunCalls(settings, {Call("listheadfails")});
+        const Outcome outcome{ResultLines(run.out), LinesStartingWith(run.err, "Veldrin::")};
+        EXPECT_NE(std::find(c.accepted.begin(), c.accepted.end(), outcome), c.accepted.end())
+            << "list head " << c.failingHead << " failing:\n"
+            << run.out << run.err;
+        EXPECT_EQ(run.exitCode, outcome == answered ? 0 : 3) << run.err;
+        EXPECT_EQ(run.err.find("outlived the call"), std::string::npos) << run.err;
+    }
 }
 
 TEST_F(FixtureTables, AValueTheLinkRefusesEndsTheCallNotTheSession) {

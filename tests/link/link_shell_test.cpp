@@ -1,14 +1,18 @@
 // The link shell end to end: veldrin launched by minikernel over a real link.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <spawn.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "child_process.h"
 #include "program_run.h"
+#include "scratch_folder.h"
 
 namespace veldrin::testing {
 namespace {
@@ -140,44 +144,26 @@ TEST(LinkShellMessages, TerminateAtUninstallEndsTheProgramWithCodeZero) {
 // and collects veldrin, which the kernel left as an orphan, as its subreaper.
 TEST(LinkShellLifetime, ALinkThatBreaksEndsTheProgramWithCodeOne) {
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    int inPipe[2], errPipe[2];
-    ASSERT_EQ(pipe(inPipe), 0);
-    ASSERT_EQ(pipe(errPipe), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-    posix_spawn_file_actions_addclose(&actions, inPipe[1]);
-    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-    const std::string minikernel = MinikernelPath();
-    const std::string veldrin = VeldrinPath();
-    char* argv[] = {const_cast<char*>(minikernel.c_str()), const_cast<char*>("--trace"), const_cast<char*>("--"),
-                    const_cast<char*>(veldrin.c_str()), nullptr};
-    pid_t kernel = 0;
-    ASSERT_EQ(posix_spawn(&kernel, minikernel.c_str(), &actions, nullptr, argv, nullptr), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(inPipe[0]);
-    close(errPipe[1]);
-
+    const ScratchFolder folder;
+    const std::filesystem::path input = folder.path() / "in", errors = folder.path() / "err";
+    ASSERT_EQ(mkfifo(input.c_str(), 0600), 0);
+    // Held open for the whole test, so that the kernel's input never ends.
+    const int holder = open(input.c_str(), O_RDWR | O_CLOEXEC);
+    ChildProcess kernel({MinikernelPath(), "--trace", "--", VeldrinPath()}, {}, "/dev/null", errors, input);
     std::string trace;
-    while (trace.find("<< End\n") == std::string::npos) {
-        char buffer[4096];
-        const ssize_t got = read(errPipe[0], buffer, sizeof buffer);
-        ASSERT_GT(got, 0) << trace;
-        trace.append(buffer, static_cast<std::size_t>(got));
-    }
+    ASSERT_TRUE(WaitUntil(30, [&] {
+        std::ifstream in(errors);
+        trace.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return trace.find("<< End\n") != std::string::npos;
+    })) << trace;
     const std::size_t at = trace.find(" as process ");
     ASSERT_NE(at, std::string::npos) << trace;
     const pid_t program = static_cast<pid_t>(std::stol(trace.substr(at + 12)));
 
-    kill(kernel, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(kernel, &status, 0), kernel);
-    ASSERT_EQ(waitpid(program, &status, 0), program);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    close(inPipe[1]);
-    close(errPipe[0]);
+    kernel.Kill(SIGKILL);
+    EXPECT_EQ(kernel.Wait(10), 128 + SIGKILL);
+    EXPECT_EQ(WaitForPid(program, 10), 1);
+    close(holder);
 }
 
 }  // namespace

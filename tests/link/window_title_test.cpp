@@ -7,6 +7,7 @@
 #include <string>
 
 #include "mathlink.h"
+#include "scratch_folder.h"
 #include "window_title.h"
 #include "winuser.h"
 
@@ -20,9 +21,7 @@ LRESULT CALLBACK TitleTestWindowProc(HWND window, UINT message, WPARAM wParam, L
 class NamedLink {
   public:
     explicit NamedLink(std::size_t nameLength) {
-        char directory[] = "/tmp/veldrin-title-XXXXXX";
-        directory_ = mkdtemp(directory);
-        std::string name = directory_ + "/";
+        std::string name = directory_.path().string() + "/";
         name.append(nameLength > name.size() ? nameLength - name.size() : 0, 'n');
         environment_ = MLInitialize(nullptr);
         char arg0[] = "test", mode[] = "-linkmode", listen[] = "listen", protocol[] = "-linkprotocol",
@@ -34,12 +33,11 @@ class NamedLink {
     ~NamedLink() {
         if (link_ != nullptr) MLClose(link_);
         MLDeinitialize(environment_);
-        rmdir(directory_.c_str());
     }
     MLINK Link() const { return link_; }
 
   private:
-    std::string directory_;
+    veldrin::testing::ScratchFolder directory_;
     MLENV environment_ = nullptr;
     MLINK link_ = nullptr;
 };

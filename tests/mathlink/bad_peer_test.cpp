@@ -70,18 +70,30 @@ TEST(LinkBadPeer, BrokenStreamSetsAnErrorThatNamesTheFault) {
     }
 }
 
-TEST(LinkBadPeer, WritingToAPeerThatWentAwayFailsWithoutSigpipe) {
-    LinkPair pair;
-    ASSERT_TRUE(pair.ok());
-    MLClose(pair.listener);
-    pair.listener = nullptr;
-    std::string text(100000, 'x');
-    bool failed = false;
-    for (int i = 0; i < 100 && !failed; ++i) failed = !MLPutString(pair.connector, text.c_str());
-    failed = failed || !MLFlush(pair.connector);
-    EXPECT_TRUE(failed);
-    EXPECT_EQ(MLError(pair.connector), MLEDEAD);
-    EXPECT_FALSE(MLClearError(pair.connector));
+TEST(LinkBadPeer, WritingToAPeerThatWentAwayFailsWithoutSigpipeAndSaysWhatWasBeingSent) {
+    const std::string text(100000, 'x');
+    const struct {
+        const char* sending;
+        bool (*send)(MLINK link, const std::string& text);
+        const char* error;
+    } cases[] = {
+        {"data", [](MLINK link, const std::string& t) { return MLPutString(link, t.c_str()) && MLFlush(link); },
+         "the peer closed the link (sending on the link)"},
+        {"a message", [](MLINK link, const std::string&) { return MLPutMessage(link, MLInterruptMessage) != 0; },
+         "the peer closed the link (sending a message on the link)"},
+    };
+    for (const auto& c : cases) {
+        LinkPair pair;
+        ASSERT_TRUE(pair.ok());
+        MLClose(pair.listener);
+        pair.listener = nullptr;
+        bool failed = false;
+        for (int i = 0; i < 100 && !failed; ++i) failed = !c.send(pair.connector, text);
+        ASSERT_TRUE(failed) << c.sending;
+        EXPECT_EQ(MLError(pair.connector), MLEDEAD) << c.sending;
+        EXPECT_STREQ(MLErrorMessage(pair.connector), c.error) << c.sending;
+        EXPECT_FALSE(MLClearError(pair.connector)) << c.sending;
+    }
 }
 
 TEST(LinkBadPeer, ReadingFromAPeerThatClosedReportsADeadLink) {

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "kernel_calls.h"
 #include "program_run.h"
+#include "scratch_folder.h"
 
 namespace veldrin::testing {
 namespace {
@@ -12,27 +14,21 @@ namespace {
 class ScratchData {
   public:
     ScratchData() {
-        char pattern[] = "/tmp/mknotes-XXXXXX";
-        folder_ = mkdtemp(pattern);
-        RunProgram(VELDRIN_SASGEN, {"--bench", "100", (folder_ / "good.sas7bdat").string()});
-        RunProgram(VELDRIN_SASGEN, {"--bench", "5000", (folder_ / "half.sas7bdat").string()});
-        std::filesystem::resize_file(folder_ / "half.sas7bdat",
-                                     std::filesystem::file_size(folder_ / "half.sas7bdat") / 2);
-        RunProgram("/usr/bin/touch", {(folder_ / "x.csv").string()});
+        RunProgram(VELDRIN_SASGEN, {"--bench", "100", (folder_.path() / "good.sas7bdat").string()});
+        RunProgram(VELDRIN_SASGEN, {"--bench", "5000", (folder_.path() / "half.sas7bdat").string()});
+        std::filesystem::resize_file(folder_.path() / "half.sas7bdat",
+                                     std::filesystem::file_size(folder_.path() / "half.sas7bdat") / 2);
+        RunProgram("/usr/bin/touch", {(folder_.path() / "x.csv").string()});
     }
-    ~ScratchData() { std::filesystem::remove_all(folder_); }
     // The folder as the host names it, and as a string literal of a Windows path names it.
-    std::string Host() const { return folder_.string(); }
+    std::string Host() const { return folder_.path().string(); }
     std::string Literal() const {
-        std::string literal = "Z:";
-        for (const char c : folder_.string()) {
-            literal += c == '/' ? std::string("\\\\") : std::string(1, c);
-        }
-        return literal;
+        const std::string quoted = KernelStringOf(WindowsPathOf(folder_.path()));
+        return quoted.substr(1, quoted.size() - 2);
     }
 
   private:
-    std::filesystem::path folder_;
+    ScratchFolder folder_;
 };
 
 TEST(MinikernelFailureNotes, NameThePathAndHintAtTheMistake) {

@@ -1,7 +1,11 @@
 // The minikernel end to end, with a scripted program and with veldrin.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "kernel_calls.h"
 #include "program_run.h"
+#include "scratch_folder.h"
 
 namespace veldrin::testing {
 namespace {
@@ -202,6 +206,19 @@ TEST(MinikernelCommandLine, AProgramThatCannotStartGivesStatusOne) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("/nonexistent/program"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
+}
+
+TEST(MinikernelWithVeldrin, LaunchesAProgramWhosePathHoldsABackslashAndABlank) {
+    const ScratchFolder scratch;
+    const std::filesystem::path folder = scratch.path() / "a\\b c";
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path program = folder / "veldrin";
+    std::filesystem::copy_file(VeldrinPath(), program);
+    const std::string call = VeldrinCallOf(WindowsPathOf(ExampleDataSet()));
+    const ProgramRun run = RunProgram(MinikernelPath(), {"-e", call, "--", program.string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, RunWithVeldrin({"-e", call}).out);
+    EXPECT_TRUE(run.out.starts_with("{{\"")) << run.out.substr(0, 200);
 }
 
 TEST(MinikernelWithVeldrin, PrintsTheUsageText) {

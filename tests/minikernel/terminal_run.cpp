@@ -28,8 +28,6 @@ std::string Slurp(const std::string& path) {
 
 TerminalRun::TerminalRun(const std::string& executable, const std::vector<std::string>& arguments,
                          const Streams& streams) {
-    char folder[] = "/tmp/terminal-run-XXXXXX";
-    folder_ = mkdtemp(folder) != nullptr ? folder : "/tmp";
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
         return;
@@ -45,8 +43,8 @@ TerminalRun::TerminalRun(const std::string& executable, const std::vector<std::s
     // The first open of the terminal after setsid makes it the controlling terminal, so that
     // Ctrl-C reaches the process group as it does at a real terminal.
     posix_spawn_file_actions_addopen(&actions, 0, terminal.c_str(), O_RDWR, 0);
-    const std::string out = folder_ + "/out";
-    const std::string err = folder_ + "/err";
+    const std::string out = (folder_.path() / "out").string();
+    const std::string err = (folder_.path() / "err").string();
     if (streams.outputIsTerminal) {
         posix_spawn_file_actions_adddup2(&actions, 0, 1);
     } else {
@@ -99,10 +97,6 @@ TerminalRun::~TerminalRun() {
     if (master_ >= 0) {
         close(master_);
     }
-    for (const char* name : {"/out", "/err"}) {
-        unlink((folder_ + name).c_str());
-    }
-    rmdir(folder_.c_str());
 }
 
 void TerminalRun::ReadAvailable(int timeoutMs) {
@@ -162,11 +156,11 @@ int TerminalRun::Wait(std::chrono::milliseconds patience) {
 }
 
 std::string TerminalRun::Output() const {
-    return Slurp(folder_ + "/out");
+    return Slurp((folder_.path() / "out").string());
 }
 
 std::string TerminalRun::Error() const {
-    return Slurp(folder_ + "/err");
+    return Slurp((folder_.path() / "err").string());
 }
 
 }  // namespace veldrin::testing

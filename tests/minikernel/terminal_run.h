@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace veldrin::testing {
 
 struct Streams {
@@ -44,7 +46,7 @@ class TerminalRun {
 
     int master_ = -1;
     int pid_ = -1;
-    std::string folder_;
+    ScratchFolder folder_;  // standard output and error, when they are files
     std::string screen_;
     int exitCode_ = -1;
 };

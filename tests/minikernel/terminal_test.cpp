@@ -6,7 +6,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "kernel_calls.h"
 #include "program_run.h"
+#include "scratch_folder.h"
 #include "terminal_run.h"
 
 namespace veldrin::testing {
@@ -20,13 +22,8 @@ std::vector<std::string> ScriptedSession(std::vector<std::string> arguments) {
 // A folder for the link's socket, through TMPDIR, that tells whether anything was left.
 class SocketFolder {
   public:
-    SocketFolder() {
-        char pattern[] = "/tmp/mksockets-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~SocketFolder() { std::filesystem::remove_all(path_); }
-    std::string Setting() const { return "TMPDIR=" + path_.string(); }
-    bool Empty() const { return std::filesystem::is_empty(path_); }
+    std::string Setting() const { return "TMPDIR=" + folder_.path().string(); }
+    bool Empty() const { return std::filesystem::is_empty(folder_.path()); }
     // Processes still running with this folder in their environment.
     int ProcessesLeft() const {
         int left = 0;
@@ -39,7 +36,7 @@ class SocketFolder {
     }
 
   private:
-    std::filesystem::path path_;
+    ScratchFolder folder_;
 };
 
 TEST(MinikernelAtATerminal, ASessionHasPromptsLineEditingAndHistory) {
@@ -145,17 +142,12 @@ TEST(MinikernelAtATerminal, CtrlCAbortsThenEndsThenKillsTheProgram) {
 
 TEST(MinikernelAtATerminal, CtrlCTwiceEndsALargeImportAndLeavesNothingBehind) {
     const SocketFolder sockets;
-    char pattern[] = "/tmp/mkimport-XXXXXX";
-    const std::filesystem::path folder = mkdtemp(pattern);
-    const std::filesystem::path data = folder / "rows.sas7bdat";
+    const ScratchFolder folder;
+    const std::filesystem::path data = folder.path() / "rows.sas7bdat";
     ASSERT_EQ(RunProgram(VELDRIN_SASGEN, {"--bench", "500000", data.string()}).exitCode, 0);
-    std::string literal = "Z:";
-    for (const char c : data.string()) {
-        literal += c == '/' ? std::string("\\\\") : std::string(1, c);
-    }
     Streams streams{false, false, true, 100, {sockets.Setting()}};
-    TerminalRun run(MinikernelPath(), {"--format", "csv", "-e", "Veldrin[\"" + literal + "\"]", "--", VeldrinPath()},
-                    streams);
+    TerminalRun run(MinikernelPath(),
+                    {"--format", "csv", "-e", VeldrinCallOf(WindowsPathOf(data)), "--", VeldrinPath()}, streams);
     ASSERT_TRUE(run.WaitFor(" of 500,000 rows")) << run.Screen();
     run.Type("\x03");
     ASSERT_TRUE(run.WaitFor("a second Ctrl-C ends it")) << run.Screen();
@@ -164,7 +156,6 @@ TEST(MinikernelAtATerminal, CtrlCTwiceEndsALargeImportAndLeavesNothingBehind) {
     EXPECT_EQ(run.Output(), "");
     EXPECT_TRUE(sockets.Empty());
     EXPECT_EQ(sockets.ProcessesLeft(), 0);
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "program_run.h"
+#include "kernel_calls.h"
 
-namespace veldrin::reliability {
+namespace veldrin::testing {
 
 struct CallOutcome {
     std::string answer;                 // the result's last output line
@@ -20,18 +20,14 @@ struct Session {
     bool timedOut = false;
 };
 
-// Z:\ form of a host path, as a kernel string literal: "Z:\\tmp\\a.sas7bdat".
-std::string KernelLiteralOf(const std::string& hostPath);
-
 // Calls `program` once per path, with the given evaluations (one per line) in
 // minikernel, and gives up after deadlineSeconds (the session is then killed).
-Session RunCalls(const std::string& program, const std::vector<std::string>& expressions, int deadlineSeconds,
-                 const std::vector<std::string>& environment = {});
+Session RunMarkedCalls(const std::string& program, const std::vector<std::string>& expressions, int deadlineSeconds,
+                       const std::vector<std::string>& environment = {});
 
 // Veldrin["<path>"] for each host path.
 std::vector<std::string> ImportsOf(const std::vector<std::string>& hostPaths);
 
-std::string FixturesPath();
 std::string SasgenPath();
 
-}  // namespace veldrin::reliability
+}  // namespace veldrin::testing

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <random>
 
-namespace veldrin::reliability {
+namespace veldrin::testing {
 namespace {
 
 // Where things are in a file, read as the format lays it out; a file too
@@ -187,4 +187,4 @@ Damaged Damage(const Bytes& original, unsigned n, std::uint32_t seed) {
     return out;
 }
 
-}  // namespace veldrin::reliability
+}  // namespace veldrin::testing

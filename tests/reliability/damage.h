@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace veldrin::reliability {
+namespace veldrin::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -19,4 +19,4 @@ struct Damaged {
 // The n-th damaged form of the file (n picks the kind, the seed the spot).
 Damaged Damage(const Bytes& original, unsigned n, std::uint32_t seed);
 
-}  // namespace veldrin::reliability
+}  // namespace veldrin::testing

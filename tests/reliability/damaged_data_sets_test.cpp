@@ -9,9 +9,10 @@
 
 #include "call_session.h"
 #include "damage.h"
-#include "scratch_dir.h"
+#include "data_files.h"
+#include "scratch_folder.h"
 
-namespace veldrin::reliability {
+namespace veldrin::testing {
 namespace {
 
 unsigned FromEnvironment(const char* name, unsigned fallback) {
@@ -43,14 +44,14 @@ TEST(DamagedDataSets, EveryDamagedFileIsAnsweredOrReportedAndTheProgramServesOn)
     const unsigned seed = FromEnvironment("VELDRIN_DAMAGE_SEED", 1);
     const unsigned perSession = 150;
 
-    ScratchDir dir;
+    ScratchFolder dir;
     const std::string good = dir.Write("good.sas7bdat", ReadBytes(corpus.front()));
     std::vector<Case> cases;
     std::vector<std::string> paths;
     unsigned tried = 0;
     auto runSession = [&] {
         paths.push_back(good);
-        const Session session = RunCalls(veldrin::testing::VeldrinPath(), ImportsOf(paths), 900);
+        const Session session = RunMarkedCalls(VeldrinPath(), ImportsOf(paths), 900);
         ASSERT_FALSE(session.timedOut) << "a session did not end within its deadline";
         const auto tail = [](const std::string& text) {
             return text.substr(text.size() > 1500 ? text.size() - 1500 : 0);
@@ -88,4 +89,4 @@ TEST(DamagedDataSets, EveryDamagedFileIsAnsweredOrReportedAndTheProgramServesOn)
 }
 
 }  // namespace
-}  // namespace veldrin::reliability
+}  // namespace veldrin::testing

@@ -10,13 +10,13 @@
 #include <cstdlib>
 
 #include "sas/dataset.h"
-#include "scratch_dir.h"
+#include "scratch_folder.h"
 
-namespace veldrin::reliability {
+namespace veldrin::testing {
 namespace {
 
 TEST(FifoInPlace, IsRefusedAtOnceAsNoRegularFile) {
-    ScratchDir dir;
+    ScratchFolder dir;
     const std::string fifo = (dir.path() / "x.sas7bdat").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EXIT(
@@ -34,4 +34,4 @@ TEST(FifoInPlace, IsRefusedAtOnceAsNoRegularFile) {
 }
 
 }  // namespace
-}  // namespace veldrin::reliability
+}  // namespace veldrin::testing

@@ -7,9 +7,10 @@
 #include <sstream>
 
 #include "call_session.h"
-#include "scratch_dir.h"
+#include "data_files.h"
+#include "scratch_folder.h"
 
-namespace veldrin::reliability {
+namespace veldrin::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -91,9 +92,9 @@ class HostilePaths : public ::testing::Test {
         fs::remove(log);
         return traced;
     }
-    std::string Literal(const std::string& relative) { return KernelLiteralOf((dir_.path() / relative).string()); }
+    std::string Literal(const std::string& relative) { return KernelStringOf(WindowsPathOf(dir_.path() / relative)); }
 
-    ScratchDir dir_;
+    ScratchFolder dir_;
     std::vector<std::uint8_t> good_;
 };
 
@@ -183,7 +184,7 @@ TEST_F(HostilePaths, NamesInOtherCodePagesSplitAndOpenOnlyTheNamedFile) {
     dir_.Write(hyou + "/a.sas7bdat", good_);
     fs::create_directory(dir_.path() / "\x95");  // where a split inside 表 would lead
     dir_.Write("\x95/a.sas7bdat", good_);
-    std::string sjisLiteral = KernelLiteralOf(dir_.path().string());
+    std::string sjisLiteral = KernelStringOf(WindowsPathOf(dir_.path().string()));
     sjisLiteral.pop_back();
     sjisLiteral += "\\\\" + hyou + "\\\\a.sas7bdat\"";  // 表's trail byte stays unescaped
     const Traced sjis = Call(sjisLiteral, {"LC_ALL=ja_JP.SJIS"});
@@ -229,4 +230,4 @@ TEST_F(HostilePaths, ProviderDescriptionsReachTheKernelOnlyAsTheAppendedString) 
 }
 
 }  // namespace
-}  // namespace veldrin::reliability
+}  // namespace veldrin::testing

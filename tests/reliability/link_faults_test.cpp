@@ -18,19 +18,14 @@
 
 #include "call_session.h"
 #include "child_process.h"
+#include "data_files.h"
 #include "raw_kernel.h"
-#include "scratch_dir.h"
+#include "scratch_folder.h"
 
-namespace veldrin::reliability {
+namespace veldrin::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string WindowsPathOf(const fs::path& host) {
-    std::string path = "Z:" + host.string();
-    for (char& c : path) c = c == '/' ? '\\' : c;
-    return path;
-}
 
 std::string FileText(const fs::path& path) {
     std::ifstream in(path);
@@ -50,7 +45,7 @@ bool Sanitized(const std::string& err) {
 class LinkFaults : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        data_ = new ScratchDir;
+        data_ = new ScratchFolder;
         big_ = data_->path() / "big.sas7bdat";
         const auto made = veldrin::testing::RunProgram(SasgenPath(), {"--bench", "200000", big_.string()});
         ASSERT_EQ(made.exitCode, 0) << made.err;
@@ -81,23 +76,23 @@ class LinkFaults : public ::testing::Test {
     std::string Out() const { return (scratch_.path() / "out").string(); }
     std::string Err() const { return (scratch_.path() / "err").string(); }
 
-    static ScratchDir* data_;
+    static ScratchFolder* data_;
     static fs::path big_;
     static fs::path cut_;  // big_ cut short: it fails late in a long answer
-    ScratchDir scratch_;
+    ScratchFolder scratch_;
     fs::path tmp_;
     std::unique_ptr<RawKernel> kernel_;
 };
 
-ScratchDir* LinkFaults::data_ = nullptr;
+ScratchFolder* LinkFaults::data_ = nullptr;
 fs::path LinkFaults::big_;
 fs::path LinkFaults::cut_;
 
 TEST_F(LinkFaults, KernelKilledMidAnswerEndsTheProgramWithOneAndLeavesNothingBehind) {
     // Adopt veldrin when its kernel dies, to see how it ends.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    ChildProcess kernel({veldrin::testing::MinikernelPath(), "-e", "Veldrin[" + KernelLiteralOf(big_.string()) + "]",
-                         "--", veldrin::testing::VeldrinPath()},
+    ChildProcess kernel({veldrin::testing::MinikernelPath(), "-e", VeldrinCallOf(WindowsPathOf(big_.string())), "--",
+                         veldrin::testing::VeldrinPath()},
                         {"TMPDIR=" + tmp_.string()}, Out(), Err());
     ASSERT_TRUE(WaitUntil(120, [&] { return fs::exists(Out()) && fs::file_size(Out()) > (1u << 20); }))
         << "no large answer began: " << FileText(Err());
@@ -289,14 +284,14 @@ TEST_F(LinkFaults, AbortDuringAFailingCallMakesItsReportSendNoRequest) {
 }
 
 TEST_F(LinkFaults, TerminateInterruptAndAbortAtEveryStageOfACallLeaveTheSessionSound) {
-    const std::string missing = KernelLiteralOf((scratch_.path() / "missing.sas7bdat").string());
+    const std::string missing = KernelStringOf(WindowsPathOf(scratch_.path() / "missing.sas7bdat"));
     struct Stage {
         const char* name;
         std::string call;
     } stages[] = {
         {"a call that fails at once", "Veldrin[" + missing + "]"},
-        {"a large answer", "Veldrin[" + KernelLiteralOf(big_.string()) + "]"},
-        {"a failing call late in a large answer", "Veldrin[" + KernelLiteralOf(cut_.string()) + "]"},
+        {"a large answer", VeldrinCallOf(WindowsPathOf(big_.string()))},
+        {"a failing call late in a large answer", VeldrinCallOf(WindowsPathOf(cut_.string()))},
     };
     for (const char* message : {"terminate", "interrupt", "abort"}) {
         for (const Stage& stage : stages) {
@@ -335,4 +330,4 @@ TEST_F(LinkFaults, TerminateInterruptAndAbortAtEveryStageOfACallLeaveTheSessionS
 }
 
 }  // namespace
-}  // namespace veldrin::reliability
+}  // namespace veldrin::testing

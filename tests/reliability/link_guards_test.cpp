@@ -10,9 +10,9 @@
 
 #include "child_process.h"
 #include "program_run.h"
-#include "scratch_dir.h"
+#include "scratch_folder.h"
 
-namespace veldrin::reliability {
+namespace veldrin::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -49,7 +49,7 @@ class LinkGuards : public ::testing::Test {
         return std::make_unique<ChildProcess>(argv, std::vector<std::string>{"TMPDIR=" + dir_.path().string()},
                                               (dir_.path() / "out").string(), (dir_.path() / "err").string());
     }
-    ScratchDir dir_;
+    ScratchFolder dir_;
 };
 
 TEST_F(LinkGuards, LocalSocketIsOwnerOnlyInsideAPrivateFolder) {
@@ -93,4 +93,4 @@ TEST_F(LinkGuards, TcpLinkListensOnLoopbackOnlyUnlessAHostIsNamed) {
 }
 
 }  // namespace
-}  // namespace veldrin::reliability
+}  // namespace veldrin::testing

@@ -14,9 +14,10 @@
 #include "call_session.h"
 #include "child_process.h"
 #include "damage.h"
-#include "scratch_dir.h"
+#include "data_files.h"
+#include "scratch_folder.h"
 
-namespace veldrin::reliability {
+namespace veldrin::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,7 +49,7 @@ struct Figures {
 };
 
 // Runs `calls` of the cycle in one program, fed in batches through a FIFO.
-Figures RunLongSession(const ScratchDir& dir, const std::string& program, const std::vector<std::string>& cycle,
+Figures RunLongSession(const ScratchFolder& dir, const std::string& program, const std::vector<std::string>& cycle,
                        unsigned calls) {
     const fs::path fifo = dir.path() / "in";
     const fs::path out = dir.path() / "out", err = dir.path() / "err";
@@ -107,7 +108,7 @@ void ExpectFlat(const Figures& f, unsigned calls, const char* what) {
 }
 
 TEST(LongUse, LongRunOfFixtureTablesLeavesNoObjectsFilesOrMemoryBehind) {
-    ScratchDir dir;
+    ScratchFolder dir;
     const std::vector<std::uint8_t> any = {0};
     fs::create_directory(dir.path() / "refuse");
     std::vector<std::string> paths;
@@ -127,7 +128,7 @@ TEST(LongUse, LongRunOfFixtureTablesLeavesNoObjectsFilesOrMemoryBehind) {
 TEST(LongUse, LongRunOfCorpusFilesKeepsOpenFilesAndMemoryFlat) {
     const auto corpus = CorpusFiles();
     if (corpus.empty()) GTEST_SKIP() << "no corpus in " << VELDRIN_SHARED_DIR << "/corpus";
-    ScratchDir dir;
+    ScratchFolder dir;
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < corpus.size(); i += 9) paths.push_back(corpus[i].string());
     const auto original = ReadBytes(corpus.front());
@@ -139,4 +140,4 @@ TEST(LongUse, LongRunOfCorpusFilesKeepsOpenFilesAndMemoryFlat) {
 }
 
 }  // namespace
-}  // namespace veldrin::reliability
+}  // namespace veldrin::testing

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace veldrin::reliability {
+namespace veldrin::testing {
 std::string RawKernel::U32(std::uint32_t v) {
     std::string s(4, '\0');
     for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
@@ -79,4 +79,4 @@ std::string RawKernel::CallFrame(const std::string& path) {
                      U32(static_cast<std::uint32_t>(path.size())) + path + "E");
 }
 
-}  // namespace veldrin::reliability
+}  // namespace veldrin::testing

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace veldrin::reliability {
+namespace veldrin::testing {
 
 class RawKernel {
   public:
@@ -33,4 +33,4 @@ class RawKernel {
     int fd_ = -1;
 };
 
-}  // namespace veldrin::reliability
+}  // namespace veldrin::testing

@@ -3,8 +3,6 @@
 // column SAS allows still reads.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +11,7 @@
 #include "sas/dataset.h"
 #include "sasgen/hostile.h"
 #include "sasgen/writer.h"
+#include "scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -78,7 +77,8 @@ TEST(SasHostileInputTest, TheWidestTextSasAllowsReads) {
 // Rows are read once too: a row pointer repeated on a page that only the row
 // walk reads would hand the same row out twice.
 TEST(SasHostileInputTest, ARepeatedRowPointerOnALaterPageIsRefused) {
-    const fs::path path = fs::temp_directory_path() / ("sas_hostile_rows_" + std::to_string(::getpid()) + ".sas7bdat");
+    const veldrin::testing::ScratchFolder folder;
+    const fs::path path = folder.path() / "rows.sas7bdat";
     std::uint32_t pageSize = 0;
     {
         sasgen::Writer writer(
@@ -93,7 +93,6 @@ TEST(SasHostileInputTest, ARepeatedRowPointerOnALaterPageIsRefused) {
     }
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    fs::remove(path);
 
     constexpr std::size_t kHeader = 8192, kPageHeader = 40, kPointer = 24;
     const std::size_t pages = (bytes.size() - kHeader) / pageSize;

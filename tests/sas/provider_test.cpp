@@ -11,6 +11,7 @@
 #include "msado15.h"
 #include "objbase.h"
 #include "sasgen/writer.h"
+#include "scratch_folder.h"
 #include "win32_host.h"
 #include "win32_test_hooks.h"
 #include "winnls.h"
@@ -49,10 +50,8 @@ class SasProviderTest : public ::testing::Test {
     void SetUp() override {
         if (!fs::is_directory(Corpus())) GTEST_SKIP() << "no corpus at " << Corpus() << " (set VELDRIN_SHARED_DIR)";
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        dir_ = fs::temp_directory_path() / ("sas_provider_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        dir_ = scratch_.path();
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // Copies a corpus file in under another name, to be found by its member name.
     void Put(const std::string& corpusName, const std::string& asName) {
@@ -115,6 +114,7 @@ class SasProviderTest : public ::testing::Test {
 
     std::string WindowsDir() { return win32::WindowsPathOf(dir_.string()); }
 
+    const veldrin::testing::ScratchFolder scratch_;
     fs::path dir_;
 };
 
@@ -190,8 +190,7 @@ class SasProviderWrittenTableTest : public SasProviderTest {
   protected:
     void SetUp() override {
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        dir_ = fs::temp_directory_path() / ("sas_provider_written_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        dir_ = scratch_.path();
     }
 };
 

@@ -21,7 +21,7 @@ std::string bytes_of(const std::filesystem::path& p) {
 }
 
 std::filesystem::path write_text(const TempDir& dir, const std::string& name, const std::string& text) {
-    const auto p = dir / name;
+    const auto p = dir.path() / name;
     std::ofstream(p, std::ios::binary) << text;
     return p;
 }
@@ -41,9 +41,9 @@ TEST_F(SasgenCommand, JsonDescriptionIsWrittenAsGiven) {
                   {"name": "MARQUE", "type": "char", "width": 12},
                   {"name": "RAW", "type": "char", "width": 2}],
       "rows": [[18, "Citroën", {"hex": "e9e9"}], [null, "", null], [".A", "   ", "x"], ["._", "Škoda", ""]]})");
-    const auto out = dir / "cars.sas7bdat";
+    const auto out = dir.path() / "cars.sas7bdat";
     const ProgramResult r = run_program({kSasgen, in.string(), out.string()});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
     const ReadstatTable t = read_with_readstat(out);
     EXPECT_EQ(t.metadata.at("Table name"), "CARS");
     EXPECT_EQ(t.metadata.at("Text encoding"), "WINDOWS-1252");
@@ -57,14 +57,14 @@ TEST_F(SasgenCommand, JsonDescriptionIsWrittenAsGiven) {
 }
 
 TEST_F(SasgenCommand, BenchTableIsTheSameCompressedOrNot) {
-    const auto plain = dir / "plain.sas7bdat", packed = dir / "packed.sas7bdat";
-    ASSERT_EQ(run_program({kSasgen, "--bench", "5000", plain.string()}).exit_code, 0);
-    ASSERT_EQ(run_program({kSasgen, "--bench", "5000", "--compression", "char", packed.string()}).exit_code, 0);
+    const auto plain = dir.path() / "plain.sas7bdat", packed = dir.path() / "packed.sas7bdat";
+    ASSERT_EQ(run_program({kSasgen, "--bench", "5000", plain.string()}).exitCode, 0);
+    ASSERT_EQ(run_program({kSasgen, "--bench", "5000", "--compression", "char", packed.string()}).exitCode, 0);
     EXPECT_LT(std::filesystem::file_size(packed), std::filesystem::file_size(plain)) << "CHAR compression did not pay";
 
     const ProgramResult a = run_program({"readstat", plain.string(), "-"});
     const ProgramResult b = run_program({"readstat", packed.string(), "-"});
-    ASSERT_EQ(a.exit_code, 0) << a.err;
+    ASSERT_EQ(a.exitCode, 0) << a.err;
     EXPECT_EQ(a.out, b.out);
     const auto rows = parse_csv(a.out);
     ASSERT_EQ(rows.size(), 5001u);
@@ -75,17 +75,17 @@ TEST_F(SasgenCommand, BenchTableIsTheSameCompressedOrNot) {
 }
 
 TEST_F(SasgenCommand, OutputIsReproducible) {
-    const auto a = dir / "a.sas7bdat", b = dir / "b.sas7bdat";
-    ASSERT_EQ(run_program({kSasgen, "--bench", "300", "--compression", "char", a.string()}).exit_code, 0);
-    ASSERT_EQ(run_program({kSasgen, "--bench", "300", "--compression", "char", b.string()}).exit_code, 0);
+    const auto a = dir.path() / "a.sas7bdat", b = dir.path() / "b.sas7bdat";
+    ASSERT_EQ(run_program({kSasgen, "--bench", "300", "--compression", "char", a.string()}).exitCode, 0);
+    ASSERT_EQ(run_program({kSasgen, "--bench", "300", "--compression", "char", b.string()}).exitCode, 0);
     EXPECT_EQ(bytes_of(a), bytes_of(b));
 }
 
 // More columns than the 32767 some programs allow, with metadata over many subheaders and pages.
 TEST_F(SasgenCommand, FortyThousandColumns) {
-    const auto out = dir / "wide.sas7bdat";
+    const auto out = dir.path() / "wide.sas7bdat";
     const ProgramResult r = run_program({kSasgen, "--bench", "2", "--columns", "40000", out.string()});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
     const ReadstatTable t = read_with_readstat(out);
     EXPECT_EQ(t.metadata.at("Columns"), "40000");
     ASSERT_EQ(t.names.size(), 40000u);
@@ -97,9 +97,9 @@ TEST_F(SasgenCommand, FortyThousandColumns) {
 
 // The committed example is what the command makes of its JSON; regenerate it when either changes.
 TEST_F(SasgenCommand, ExampleDataSetMatchesItsDescription) {
-    const auto out = dir / "cars.sas7bdat";
+    const auto out = dir.path() / "cars.sas7bdat";
     const ProgramResult r = run_program({kSasgen, (kExamples / "cars.json").string(), out.string()});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(bytes_of(out), bytes_of(kExamples / "cars.sas7bdat"))
         << "run: sasgen examples/cars.json examples/cars.sas7bdat";
     EXPECT_EQ(read_with_readstat(out).rows.size(), 13u);
@@ -127,14 +127,14 @@ TEST_P(SasgenCommandFails, AndSaysWhy) {
         if (a == "IN")
             argv.push_back(write_text(dir, "in.json", f.input).string());
         else if (a == "OUT")
-            argv.push_back((dir / "out.sas7bdat").string());
+            argv.push_back((dir.path() / "out.sas7bdat").string());
         else
             argv.push_back(a);
     }
     const ProgramResult r = run_program(argv);
-    EXPECT_EQ(r.exit_code, f.exit_code);
+    EXPECT_EQ(r.exitCode, f.exit_code);
     EXPECT_NE(r.err.find(f.message), std::string::npos) << r.err;
-    EXPECT_FALSE(std::filesystem::exists(dir / "out.sas7bdat"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.sas7bdat"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

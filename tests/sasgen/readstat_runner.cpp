@@ -1,71 +1,19 @@
 #include "readstat_runner.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
-extern char** environ;
-
 namespace sasgen::test {
-namespace {
-
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-}  // namespace
-
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sasgen-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
 
 ProgramResult run_program(const std::vector<std::string>& argv) {
-    TempDir capture;
-    const std::string out_path = (capture / "out").string();
-    const std::string err_path = (capture / "err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    ProgramResult result;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        result.err = "cannot start " + argv[0];
-        return result;
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = slurp(out_path);
-    result.err = slurp(err_path);
-    return result;
+    return veldrin::testing::RunProgram(argv.front(), {argv.begin() + 1, argv.end()});
 }
 
 bool readstat_available() {
-    static const bool available = run_program({"readstat", "--version"}).exit_code == 0;
+    static const bool available = run_program({"readstat", "--version"}).exitCode == 0;
     return available;
 }
 
@@ -110,7 +58,7 @@ std::vector<std::vector<CsvField>> parse_csv(const std::string& csv) {
 ReadstatTable read_with_readstat(const std::filesystem::path& file) {
     ReadstatTable table;
     const ProgramResult meta = run_program({"readstat", file.string()});
-    EXPECT_EQ(meta.exit_code, 0) << "readstat " << file << " failed: " << meta.err;
+    EXPECT_EQ(meta.exitCode, 0) << "readstat " << file << " failed: " << meta.err;
     std::istringstream lines(meta.out);
     for (std::string line; std::getline(lines, line);) {
         if (const auto colon = line.find(": "); colon != std::string::npos) {
@@ -118,7 +66,7 @@ ReadstatTable read_with_readstat(const std::filesystem::path& file) {
         }
     }
     const ProgramResult data = run_program({"readstat", file.string(), "-"});
-    EXPECT_EQ(data.exit_code, 0) << "readstat " << file << " - failed: " << data.err;
+    EXPECT_EQ(data.exitCode, 0) << "readstat " << file << " - failed: " << data.err;
     auto rows = parse_csv(data.out);
     if (rows.empty()) return table;
     for (const CsvField& f : rows.front()) table.names.push_back(f.text);

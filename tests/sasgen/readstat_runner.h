@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "program_run.h"
+#include "scratch_folder.h"
+
 namespace sasgen::test {
 
-struct ProgramResult {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
+using ProgramResult = veldrin::testing::ProgramRun;
 
 // Runs argv[0] from PATH (or a path) without a shell and collects its output.
 ProgramResult run_program(const std::vector<std::string>& argv);
@@ -35,16 +34,6 @@ ReadstatTable read_with_readstat(const std::filesystem::path& file);
 
 std::vector<std::vector<CsvField>> parse_csv(const std::string& csv);
 
-// A folder that lives as long as the test.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
+using TempDir = veldrin::testing::ScratchFolder;
 
 }  // namespace sasgen::test

@@ -27,7 +27,7 @@ class SasgenWriterRefuses : public ::testing::TestWithParam<ErrorCase> {};
 TEST_P(SasgenWriterRefuses, WithAMessageSayingWhere) {
     const ErrorCase& c = GetParam();
     TempDir dir;
-    const auto file = dir / "bad.sas7bdat";
+    const auto file = dir.path() / "bad.sas7bdat";
     try {
         Writer w(file, c.columns, c.options);
         ASSERT_FALSE(c.row.empty()) << "the writer accepted the columns";
@@ -83,7 +83,7 @@ TEST(SasgenWriter, CannotCreateSaysWhichFile) {
 TEST(SasgenWriter, RefusedRowLeavesTheWriterUsable) {
     if (!readstat_available()) GTEST_SKIP() << "the readstat command is not installed (Debian package readstat)";
     TempDir dir;
-    const auto file = dir / "after_error.sas7bdat";
+    const auto file = dir.path() / "after_error.sas7bdat";
     Writer w(file, {kNumber, kText});
     const std::vector<Value> good{1.0, "ok"}, bad{2.0, "too long"}, also_good{3.0, "fine"};
     w.add_row(good);
@@ -98,7 +98,7 @@ TEST(SasgenWriter, RefusedRowLeavesTheWriterUsable) {
 
 TEST(SasgenWriter, GrowsThePageToHoldOneRow) {
     TempDir dir;
-    Writer w(dir / "wide.sas7bdat", {{"T", ColumnType::Text, 20000, "", ""}}, Options{.page_size = 4096});
+    Writer w(dir.path() / "wide.sas7bdat", {{"T", ColumnType::Text, 20000, "", ""}}, Options{.page_size = 4096});
     EXPECT_GE(w.page_size(), 20000u + 40u);
     EXPECT_EQ(w.page_size() % 1024, 0u);
 }

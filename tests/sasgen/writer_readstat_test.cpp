@@ -95,7 +95,7 @@ TEST_P(ReadBackByReadstat, SameNamesAndValues) {
     if (!readstat_available()) GTEST_SKIP() << "the readstat command is not installed (Debian package readstat)";
     const Case& c = GetParam();
     TempDir dir;
-    const auto file = dir / "case.sas7bdat";
+    const auto file = dir.path() / "case.sas7bdat";
     write(file, c);
 
     const auto size = std::filesystem::file_size(file);

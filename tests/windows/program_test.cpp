@@ -15,7 +15,9 @@
 #include <optional>
 #include <thread>
 
+#include "child_process.h"
 #include "mathlink.h"
+#include "scratch_folder.h"
 #include "wine_session.h"
 
 extern char** environ;
@@ -25,21 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// The exit code, or nullopt (and the process killed) when it has not ended in time.
-std::optional<int> WaitForExit(pid_t pid, std::chrono::seconds limit = 30s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // The kernel's end of a TCP link, listening on loopback, and the program under
 // Wine connected to it.
@@ -70,7 +57,7 @@ class LinkedProgram {
     }
     ~LinkedProgram() {
         if (pid_ != 0) {
-            WaitForExit(pid_, 1s);
+            testing::WaitOrKill(pid_, 1);
         }
         if (link_ != nullptr) {
             MLClose(link_);
@@ -86,7 +73,7 @@ class LinkedProgram {
     // As a kernel that goes away without a terminate message.
     void CloseLink() { MLClose(std::exchange(link_, nullptr)); }
     const std::string& name() const { return name_; }
-    std::optional<int> Exit() { return WaitForExit(std::exchange(pid_, 0)); }
+    std::optional<int> Exit() { return testing::WaitOrKill(std::exchange(pid_, 0), 30); }
 
   private:
     MLENV environment_ = nullptr;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "import_session.h"
+#include "kernel_calls.h"
 
 namespace veldrin::windows_testing {
 

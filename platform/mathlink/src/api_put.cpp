@@ -1,5 +1,6 @@
 // The writing operations.
 #include "link.h"
+#include "link_calls.h"
 
 using namespace ml;
 
@@ -15,11 +16,7 @@ void write_function_header(std::uint8_t* token, int count, std::size_t head_leng
     std::memcpy(token + 5, &length, 4);
 }
 
-}  // namespace
-
-extern "C" {
-
-int MLPutFunction(MLINK link, const char* head, int count) {
+int put_function(MLINK link, const char* head, int count) {
     if (!link) return 0;
     if (!head || count < 0) return link->fail(MLEBADPARAM, "MLPutFunction needs a head and a count of 0 or more");
     std::string_view text(head);
@@ -42,6 +39,31 @@ int MLPutFunction(MLINK link, const char* head, int count) {
     if (!link->put_bytes(text.data(), text.size())) return 0;
     link->text_open = false;
     return 1;
+}
+
+}  // namespace
+
+// The calls tests may make fail; constant-initialised, so no call ever finds it empty.
+namespace ml::testing {
+namespace {
+constexpr LinkCalls libraryCalls{put_function};
+LinkCalls overridableCalls = libraryCalls;
+}  // namespace
+
+const LinkCalls& LibraryCalls() {
+    return libraryCalls;
+}
+
+LinkCalls& OverridableCalls() {
+    return overridableCalls;
+}
+
+}  // namespace ml::testing
+
+extern "C" {
+
+int MLPutFunction(MLINK link, const char* head, int count) {
+    return ml::testing::overridableCalls.MLPutFunction(link, head, count);
 }
 
 int MLPutString(MLINK link, const char* text) {

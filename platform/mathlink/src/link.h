@@ -180,6 +180,11 @@ struct MLink {
   private:
     enum class Read { Got, WouldBlock, Closed, Failed };
     bool wait(ml::SocketHandle wait_socket, short events);
+    // Sends bytes[done, size), waiting while the socket is full. `done` is the progress,
+    // kept when a wait ends the sending early; if `cut_off` is given, a wait that ends
+    // it with part of the bytes on the wire kills the link with that text.
+    bool send_all(const std::uint8_t* bytes, std::size_t size, std::size_t& done, const char* what,
+                  const char* cut_off = nullptr);
     bool send_pending();
     bool send_greeting();
     bool deliver_messages();

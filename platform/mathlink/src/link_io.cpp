@@ -75,20 +75,28 @@ bool MLink::wait(SocketHandle wait_socket, short events) {
     }
 }
 
-bool MLink::send_greeting() {
-    auto hello = make_hello();
-    std::size_t done = 0;
-    while (done < hello.size()) {
-        const IoResult r = send_some(fd.get(), hello.data() + done, hello.size() - done);
-        if (r.outcome == IoOutcome::Moved)
+bool MLink::send_all(const std::uint8_t* bytes, std::size_t size, std::size_t& done, const char* what,
+                     const char* cut_off) {
+    while (done < size) {
+        const IoResult r = send_some(fd.get(), bytes + done, size - done);
+        if (r.outcome == IoOutcome::Moved) {
             done += r.bytes;
-        else if (r.outcome == IoOutcome::WouldBlock) {
-            if (!wait(fd.get(), kWritable)) return false;
+        } else if (r.outcome == IoOutcome::WouldBlock) {
+            if (!wait(fd.get(), kWritable)) {
+                if (cut_off && done) fail(MLEDEAD, cut_off);
+                return false;
+            }
         } else {
-            return fail(MLEDEAD, send_error(r.outcome, "sending the link greeting"));
+            return fail(MLEDEAD, send_error(r.outcome, what));
         }
     }
     return true;
+}
+
+bool MLink::send_greeting() {
+    const auto hello = make_hello();
+    std::size_t done = 0;
+    return send_all(hello.data(), hello.size(), done, "sending the link greeting");
 }
 
 bool MLink::ensure_connected() {
@@ -232,16 +240,8 @@ bool MLink::fill() {
 }
 
 bool MLink::send_pending() {
-    while (sent < frame_end) {
-        const IoResult r = send_some(fd.get(), out + sent, frame_end - sent);
-        if (r.outcome == IoOutcome::Moved) {
-            sent += r.bytes;
-        } else if (r.outcome == IoOutcome::WouldBlock) {
-            if (!wait(fd.get(), kWritable)) return false;
-        } else {
-            return fail(MLEDEAD, send_error(r.outcome, "sending on the link"));
-        }
-    }
+    // A frame cut off by a wait stays pending: the next flush goes on from `sent`.
+    if (!send_all(out, frame_end, sent, "sending on the link")) return false;
     buffer_base += frame_end - kFrameHeaderSize;
     frame_end = sent = 0;
     out_len = packet_start = kFrameHeaderSize;
@@ -267,20 +267,8 @@ bool MLink::send_message(int code, int argument) {
     write_frame_header(frame, kFrameMessage, kMessagePayloadSize);
     std::memcpy(frame + kFrameHeaderSize, &code, 4);
     std::memcpy(frame + kFrameHeaderSize + 4, &argument, 4);
+    // A message is sent from here, not kept: part of one on the wire ends the stream.
     std::size_t done = 0;
-    while (done < sizeof frame) {
-        const IoResult r = send_some(fd.get(), frame + done, sizeof frame - done);
-        if (r.outcome == IoOutcome::Moved) {
-            done += r.bytes;
-        } else if (r.outcome == IoOutcome::WouldBlock) {
-            if (!wait(fd.get(), kWritable)) {
-                // Part of a frame is on the wire: the stream cannot go on.
-                if (done) fail(MLEDEAD, "a message was cut off while being sent");
-                return false;
-            }
-        } else {
-            return fail(MLEDEAD, send_error(r.outcome, "sending a message on the link"));
-        }
-    }
-    return true;
+    return send_all(frame, sizeof frame, done, "sending a message on the link",
+                    "a message was cut off while being sent");
 }

@@ -2,9 +2,9 @@
 #include <cstring>
 #include <string>
 
-#include "command_line.h"
 #include "mathlink.h"
 #include "scan_limits.h"
+#include "windows_command_line.h"
 
 extern "C" int MLScanString(char** argv, char*** argv_end, char** commandline, char** buf) {
     if (!argv || !argv_end || !*argv_end || !commandline || !*commandline || !buf || !*buf) return 0;
@@ -21,7 +21,7 @@ extern "C" int MLScanString(char** argv, char*** argv_end, char** commandline, c
     int complete = 1;
     while (true) {
         const char* before = cursor;
-        if (!ml::next_command_word(&cursor, word)) break;
+        if (!win32::NextCommandWord(&cursor, word)) break;
         if (slot == slots_end || static_cast<std::size_t>(out_end - out) < word.size() + 1) {
             cursor = before;
             complete = 0;

@@ -3,11 +3,11 @@
 #include <span>
 #include <string>
 
-#include "command_line.h"
 #include "libloaderapi.h"
 #include "process_title.h"
 #include "start_by_hand.h"
 #include "startup_info.h"
+#include "windows_command_line.h"
 #include "winuser.h"
 
 int main(int argumentCount, char** arguments) {

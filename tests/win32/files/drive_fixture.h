@@ -8,15 +8,14 @@
 #include <fstream>
 #include <string>
 
+#include "scratch_folder.h"
 #include "win32_test_hooks.h"
 #include "winnls.h"
 
 class DriveC : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/veldrin-files-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = std::filesystem::canonical(pattern);
+        root_ = std::filesystem::canonical(folder_.path());
         savedDirectory_ = std::filesystem::current_path();
         savedCodePage_ = GetACP();
         win32::testing::UseDriveMap("C=" + root_.string());
@@ -26,7 +25,6 @@ class DriveC : public ::testing::Test {
         std::filesystem::current_path(savedDirectory_);
         win32::testing::UseDriveMap("");
         win32::testing::UseAnsiCodePage(savedCodePage_);
-        std::filesystem::remove_all(root_);
     }
 
     // Relative to drive C's folder; directories are made on the way.
@@ -41,6 +39,7 @@ class DriveC : public ::testing::Test {
     const std::filesystem::path& Root() const { return root_; }
 
   private:
+    const veldrin::testing::ScratchFolder folder_;
     std::filesystem::path root_;
     std::filesystem::path savedDirectory_;
     UINT savedCodePage_ = 0;

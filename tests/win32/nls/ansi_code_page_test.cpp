@@ -1,19 +1,14 @@
 // The ANSI code page: chosen from the locale environment as a user's system setting.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "code_pages.h"
+#include "program_run.h"
 #include "win32_host_text.h"
-
-extern char** environ;
 
 namespace {
 
@@ -57,29 +52,9 @@ TEST(AnsiCodePageOfLocale, MapsCodesetsToTheirWindowsCodePage) {
 
 // Runs the helper with exactly these environment entries; answers its output.
 std::string AnsiCodePagesSeenBy(std::vector<std::string> environment) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return "pipe failed";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    char program[] = PRINT_ANSI_CODE_PAGE;
-    char* argv[] = {program, nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, program, &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    std::string output;
-    char buffer[64];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
-    close(pipeEnds[0]);
-    if (spawned != 0) return "spawn failed";
-    int status = 0;
-    waitpid(child, &status, 0);
-    return output;
+    environment.insert(environment.begin(), "-i");
+    environment.push_back(PRINT_ANSI_CODE_PAGE);
+    return veldrin::testing::RunProgram("/usr/bin/env", environment).out;
 }
 
 TEST(GetACP, TakesTheFirstSetLocaleVariableOnceAtFirstUse) {

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "import_session.h"
+#include "kernel_calls.h"
 #include "program_run.h"
+#include "scratch_folder.h"
 
 namespace veldrin::testing {
 namespace {

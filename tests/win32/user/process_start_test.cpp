@@ -1,4 +1,4 @@
-// What the process start hands WinMain, and the process title that shows a window's title.
+// What the process start hands WinMain besides its command line, and the process title that shows a window's title.
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 
@@ -7,42 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
 #include "process_title.h"
 #include "startup_info.h"
 #include "winuser.h"
 
 namespace {
-
-std::string CommandLineOfWords(std::vector<std::string> words) {
-    std::vector<char*> pointers;
-    for (std::string& word : words) {
-        pointers.push_back(word.data());
-    }
-    return win32::CommandLineOf(pointers);
-}
-
-TEST(CommandLine, WordsAreQuotedOnlyWhereWindowsRulesNeedIt) {
-    struct Case {
-        std::vector<std::string> words;
-        std::string line;
-    };
-    const std::vector<Case> cases{
-        {{}, ""},
-        {{"-linkname", "4711", "-linkmode", "connect"}, "-linkname 4711 -linkmode connect"},
-        {{"two words"}, R"("two words")"},
-        {{""}, R"("")"},
-        {{"a", "", "b"}, R"(a "" b)"},
-        {{R"(C:\dir\)"}, R"(C:\dir\)"},
-        {{R"(C:\my dir\)"}, R"("C:\my dir\\")"},
-        {{R"(say "hi")"}, R"("say \"hi\"")"},
-        {{R"(a\"b)"}, R"("a\\\"b")"},
-        {{"tab\there"}, "\"tab\there\""},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(CommandLineOfWords(c.words), c.line);
-    }
-}
 
 TEST(StartupInfo, ShowCommandsAreNamedByNumberOrByName) {
     EXPECT_EQ(win32::ShowCommandNamed("0"), SW_HIDE);

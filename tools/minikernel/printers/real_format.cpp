@@ -244,7 +244,10 @@ std::size_t ShortestExact(double magnitude, bool negative, char* text) {
     return WriteFixed(nearest / spacing, static_cast<std::size_t>(k) - zeros, negative, text);
 }
 
-// The fast forms, or to_chars for the rest.
+// The fast forms, or to_chars for the rest. What they buy, on sasgen --bench data in
+// --format csv: 455 M instead of 538 M instructions in the kernel for 100,000 rows
+// (callgrind), 0.61-0.67 s instead of 0.67-0.72 s of its CPU for 1,000,000 (a shared
+// two-core machine, four runs each).
 std::size_t Shortest(double value, double magnitude, bool negative, char* text) {
     if (magnitude < twoTo53) {
         const auto whole = static_cast<std::uint64_t>(magnitude);

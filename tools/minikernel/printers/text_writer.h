@@ -20,7 +20,9 @@ void CopyOverlapping(char* to, const char* from, std::size_t size) {
 }
 
 // memcpy, with the short copies that fields and numbers make done in place
-// instead of by a call.
+// instead of by a call. For InputForm of 1,000,000 rows of sasgen --bench data the
+// kernel takes 0.58-0.73 s of CPU with them, 0.83-0.90 s with memcpy (a shared two-core
+// machine, four runs each); in CSV the two are level.
 inline void CopyBytes(char* to, const char* from, std::size_t size) {
     if (size >= 16 && size <= 32) {
         CopyOverlapping<16>(to, from, size);

@@ -14,27 +14,13 @@
 #include "session/link_reader.h"
 #include "session/link_writer.h"
 #include "session/message_notes.h"
+#include "windows_command_line.h"
 
 namespace minikernel {
 namespace {
 
 // How long a program may take to exit once its link is closed.
 constexpr auto exitGrace = std::chrono::seconds(10);
-
-// One word of the launch command line, quoted when it has to be.
-std::string QuoteWord(const std::string& word) {
-    if (!word.empty() && word.find_first_of(" \t\"\\") == std::string::npos) {
-        return word;
-    }
-    std::string quoted = "\"";
-    for (const char c : word) {
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-        }
-        quoted += c;
-    }
-    return quoted + "\"";
-}
 
 // The session whose link the yield function serves.
 KernelSession* yieldingSession = nullptr;
@@ -257,7 +243,7 @@ void KernelSession::Install(const std::vector<std::string>& command, const std::
     program_ = command.front();
     std::string commandLine;
     for (const std::string& word : command) {
-        commandLine += (commandLine.empty() ? "" : " ") + QuoteWord(word);
+        win32::AppendCommandWord(commandLine, word);
     }
     environment_ = MLInitialize(nullptr);
     if (environment_ == nullptr) {

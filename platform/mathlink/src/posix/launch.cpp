@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "command_line.h"
+#include "windows_command_line.h"
 
 extern char** environ;
 
@@ -15,7 +15,7 @@ pid_t launch_program(const std::string& command_line, const std::vector<std::str
     std::vector<std::string> words;
     const char* cursor = command_line.c_str();
     std::string word;
-    while (next_command_word(&cursor, word)) words.push_back(word);
+    while (win32::NextCommandWord(&cursor, word)) words.push_back(word);
     if (words.empty()) {
         why = "the command line to launch is empty";
         return 0;

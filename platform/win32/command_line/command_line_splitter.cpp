@@ -1,33 +1,40 @@
-#include "command_line.h"
+#include "windows_command_line.h"
 
-namespace ml {
+namespace win32 {
 namespace {
-bool is_blank(char c) {
+
+bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
+
 }  // namespace
 
-bool next_command_word(const char** cursor, std::string& word) {
+bool NextCommandWord(const char** cursor, std::string& word) {
     const char* p = *cursor;
-    while (is_blank(*p)) ++p;
+    while (IsBlank(*p)) {
+        ++p;
+    }
     if (*p == '\0') {
         *cursor = p;
         return false;
     }
     word.clear();
     bool quoted = false;
-    while (*p && (quoted || !is_blank(*p))) {
+    while (*p != '\0' && (quoted || !IsBlank(*p))) {
         if (*p == '\\') {
-            std::size_t slashes = 0;
-            while (*p == '\\') ++slashes, ++p;
+            size_t backslashes = 0;
+            while (*p == '\\') {
+                ++backslashes;
+                ++p;
+            }
             if (*p == '"') {
-                word.append(slashes / 2, '\\');
-                if (slashes % 2) {
+                word.append(backslashes / 2, '\\');
+                if (backslashes % 2 != 0) {
                     word += '"';
                     ++p;
                 }
             } else {
-                word.append(slashes, '\\');
+                word.append(backslashes, '\\');
             }
         } else if (*p == '"') {
             ++p;
@@ -45,4 +52,4 @@ bool next_command_word(const char** cursor, std::string& word) {
     return true;
 }
 
-}  // namespace ml
+}  // namespace win32

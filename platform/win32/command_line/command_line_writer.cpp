@@ -1,6 +1,4 @@
-#include "command_line.h"
-
-#include <string_view>
+#include "windows_command_line.h"
 
 namespace win32 {
 namespace {
@@ -9,8 +7,6 @@ bool NeedsQuotes(std::string_view word) {
     return word.empty() || word.find_first_of(" \t\n\v\"") != std::string_view::npos;
 }
 
-// Backslashes are plain characters unless a quote follows them; before a quote, and before
-// the closing quote, each must be doubled.
 void AppendQuoted(std::string& line, std::string_view word) {
     line += '"';
     size_t backslashes = 0;
@@ -33,19 +29,21 @@ void AppendQuoted(std::string& line, std::string_view word) {
 
 }  // namespace
 
+void AppendCommandWord(std::string& line, std::string_view word) {
+    if (!line.empty()) {
+        line += ' ';
+    }
+    if (NeedsQuotes(word)) {
+        AppendQuoted(line, word);
+    } else {
+        line += word;
+    }
+}
+
 std::string CommandLineOf(std::span<char* const> words) {
     std::string line;
-    bool first = true;
     for (const char* word : words) {
-        if (!first) {
-            line += ' ';
-        }
-        first = false;
-        if (NeedsQuotes(word)) {
-            AppendQuoted(line, word);
-        } else {
-            line += word;
-        }
+        AppendCommandWord(line, word);
     }
     return line;
 }

@@ -13,7 +13,7 @@ struct ProgramRun {
     int exitCode = -1;
 };
 
-// Runs the executable with the arguments, standard input from input, and
+// Runs the executable (a path, or a name looked up in PATH) with the arguments, standard input from input, and
 // waits for it to end.
 ProgramRun RunProgram(const std::string& executable, const std::vector<std::string>& arguments,
                       const std::string& input = "");

@@ -15,10 +15,10 @@
 
 extern char** environ;
 
-namespace veldrin::reliability {
+namespace veldrin::testing {
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
-                           const std::string& outFile, const std::string& errFile, const std::string& inFile) {
+pid_t StartProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                   const std::string& outFile, const std::string& errFile, const std::string& inFile) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, inFile.c_str(), O_RDONLY, 0);
@@ -32,9 +32,15 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vect
     for (const auto& e : settings) env.push_back(const_cast<char*>(e.c_str()));
     args.push_back(nullptr);
     env.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, args.data(), env.data()) != 0) pid_ = -1;
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), env.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
+    return pid;
 }
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                           const std::string& outFile, const std::string& errFile, const std::string& inFile)
+    : pid_(StartProgram(argv, environment, outFile, errFile, inFile)) {}
 
 ChildProcess::~ChildProcess() {
     if (pid_ > 0 && !reaped_) {
@@ -62,6 +68,15 @@ std::optional<int> WaitForPid(pid_t pid, int seconds) {
         code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         return true;
     });
+    return code;
+}
+
+std::optional<int> WaitOrKill(pid_t pid, int seconds) {
+    const std::optional<int> code = WaitForPid(pid, seconds);
+    if (!code) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
     return code;
 }
 
@@ -112,4 +127,4 @@ bool WaitUntil(int seconds, const std::function<bool()>& condition) {
     return true;
 }
 
-}  // namespace veldrin::reliability
+}  // namespace veldrin::testing

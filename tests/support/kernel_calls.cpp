@@ -1,7 +1,4 @@
-#include "import_session.h"
-
-#include <cstdlib>
-#include <system_error>
+#include "kernel_calls.h"
 
 namespace veldrin::testing {
 
@@ -15,20 +12,27 @@ std::string WindowsPathOf(const std::filesystem::path& host) {
     return path;
 }
 
-std::string VeldrinCallOf(const std::string& windowsPath) {
-    std::string call = "Veldrin[\"";
-    for (const char c : windowsPath) {
+std::string KernelStringOf(const std::string& text) {
+    std::string literal = "\"";
+    for (const char c : text) {
         if (c == '\\' || c == '"') {
-            call += '\\';
+            literal += '\\';
         }
-        call += c;
+        literal += c;
     }
-    return call + "\"]";
+    return literal + "\"";
 }
 
-ProgramRun RunCalls(const SessionSettings& settings, const std::vector<std::string>& calls) {
+std::string VeldrinCallOf(const std::string& windowsPath) {
+    return "Veldrin[" + KernelStringOf(windowsPath) + "]";
+}
+
+ProgramRun RunCalls(const SessionSettings& settings, const std::vector<std::string>& calls, const std::string& input) {
     std::vector<std::string> arguments = {"-C", settings.folder.string()};
     arguments.insert(arguments.end(), settings.environment.begin(), settings.environment.end());
+    if (settings.deadlineSeconds != 0) {
+        arguments.insert(arguments.end(), {"timeout", "-k", "5", std::to_string(settings.deadlineSeconds)});
+    }
     arguments.push_back(MinikernelPath());
     arguments.insert(arguments.end(), settings.options.begin(), settings.options.end());
     for (const std::string& call : calls) {
@@ -37,7 +41,7 @@ ProgramRun RunCalls(const SessionSettings& settings, const std::vector<std::stri
     }
     arguments.push_back("--");
     arguments.push_back(settings.program);
-    return RunProgram("/usr/bin/env", arguments);
+    return RunProgram("/usr/bin/env", arguments, input);
 }
 
 std::vector<std::string> ResultLines(const std::string& out) {
@@ -50,16 +54,6 @@ std::string FixturesPath() {
 
 std::filesystem::path ExampleDataSet() {
     return VELDRIN_SOURCE_DIR "/examples/cars.sas7bdat";
-}
-
-ScratchFolder::ScratchFolder() {
-    char pattern[] = "/tmp/veldrin-import-XXXXXX";
-    path_ = mkdtemp(pattern);
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace veldrin::testing
