@@ -67,6 +67,8 @@ void AnswerSlowly(MLINK link, int rows) {
 
 // Says that it waits, then waits for the message that wakes it.
 void Hang(MLINK link, int ignored) {
+    // Before the word goes out: a message may come with the answer to it.
+    lastMessage = 0;
     MLPutFunction(link, "EvaluatePacket", 1);
     MLPutFunction(link, "ToExpression", 1);
     MLPutString(link, "Message[Veldrin::waiting]");
@@ -74,7 +76,6 @@ void Hang(MLINK link, int ignored) {
     MLFlush(link);
     MLNextPacket(link);
     MLNewPacket(link);
-    lastMessage = 0;
     wakingMessage = ignored == 0 ? MLAbortMessage : ignored == 1 ? MLTerminateMessage : 0;
     if (wakingMessage == 0) {
         for (;;) {
