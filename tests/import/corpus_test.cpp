@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "corpus.h"
 #include "kernel_calls.h"
 
 namespace veldrin::testing {
@@ -21,10 +22,6 @@ const std::map<std::string, std::size_t> deletedRows = {
     {"csharp-data_page_with_deleted", 1},
     {"pandas-load_log", 9},
 };
-
-fs::path CorpusFolder() {
-    return fs::path(VELDRIN_SHARED_DIR) / "corpus";
-}
 
 // Whether the rows of `ours` are those of `theirs` in order, less `skipped`.
 bool RowsMatchSkipping(const json& ours, const json& theirs, std::size_t skipped) {
@@ -44,16 +41,10 @@ bool RowsMatchSkipping(const json& ours, const json& theirs, std::size_t skipped
 }
 
 TEST(Corpus, EveryDataSetGivesTheIndependentAnswerOrOneCleanFailure) {
-    if (!fs::is_directory(CorpusFolder())) {
+    const std::vector<fs::path> files = CorpusDataSets();
+    if (files.empty()) {
         GTEST_SKIP() << "no corpus at " << CorpusFolder() << ": the shared folder is absent";
     }
-    std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(CorpusFolder())) {
-        if (entry.path().extension() == ".sas7bdat") {
-            files.push_back(fs::canonical(entry.path()));
-        }
-    }
-    std::sort(files.begin(), files.end());
     std::vector<std::string> calls;
     for (const fs::path& file : files) {
         calls.push_back(VeldrinCallOf(WindowsPathOf(file)));

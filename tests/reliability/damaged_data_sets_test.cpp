@@ -37,8 +37,8 @@ void ExpectAnswerOrOneReport(const Case& c, const CallOutcome& call) {
 }
 
 TEST(DamagedDataSets, EveryDamagedFileIsAnsweredOrReportedAndTheProgramServesOn) {
-    const auto corpus = CorpusFiles();
-    if (corpus.empty()) GTEST_SKIP() << "no corpus in " << VELDRIN_SHARED_DIR << "/corpus";
+    const auto corpus = CorpusDataSets();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus in " << CorpusFolder();
     // VELDRIN_DAMAGE_PER_FILE=200 for a long local run.
     const unsigned perFile = FromEnvironment("VELDRIN_DAMAGE_PER_FILE", 28);
     const unsigned seed = FromEnvironment("VELDRIN_DAMAGE_SEED", 1);

@@ -1,4 +1,4 @@
-// Data files for the tests: the bytes of one, and the shared corpus.
+// The bytes of a data file, and the shared corpus (corpus.h).
 #pragma once
 
 #include <cstdint>
@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "corpus.h"
+
 namespace veldrin::testing {
 
 // The bytes of a file, whole.
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
-
-// The corpus's data sets, sorted; empty when the shared folder is absent.
-std::vector<std::filesystem::path> CorpusFiles();
 
 }  // namespace veldrin::testing

@@ -63,8 +63,8 @@ bool StraceWorks() {
 class HostilePaths : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (CorpusFiles().empty()) GTEST_SKIP() << "no corpus in " << VELDRIN_SHARED_DIR << "/corpus";
-        good_ = ReadBytes(CorpusFiles().front());
+        if (CorpusDataSets().empty()) GTEST_SKIP() << "no corpus in " << CorpusFolder();
+        good_ = ReadBytes(CorpusDataSets().front());
         fs::create_directory(dir_.path() / "sub");
         for (const char* decoy : {"a.sas7bdat", "b.sas7bdat", "sub/c.sas7bdat"}) dir_.Write(decoy, good_);
     }

@@ -126,8 +126,8 @@ TEST(LongUse, LongRunOfFixtureTablesLeavesNoObjectsFilesOrMemoryBehind) {
 }
 
 TEST(LongUse, LongRunOfCorpusFilesKeepsOpenFilesAndMemoryFlat) {
-    const auto corpus = CorpusFiles();
-    if (corpus.empty()) GTEST_SKIP() << "no corpus in " << VELDRIN_SHARED_DIR << "/corpus";
+    const auto corpus = CorpusDataSets();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus in " << CorpusFolder();
     ScratchFolder dir;
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < corpus.size(); i += 9) paths.push_back(corpus[i].string());

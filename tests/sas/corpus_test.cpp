@@ -8,28 +8,18 @@
 #include <fstream>
 #include <optional>
 
+#include "corpus.h"
 #include "dataset_json.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path CorpusDir() {
-    return fs::path(VELDRIN_SHARED_DIR) / "corpus";
-}
-
-std::vector<fs::path> CorpusFiles() {
-    std::vector<fs::path> files;
-    if (!fs::is_directory(CorpusDir())) return files;
-    for (const auto& entry : fs::directory_iterator(CorpusDir())) {
-        if (entry.path().extension() == ".sas7bdat") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
+using veldrin::testing::CorpusDataSets;
+using veldrin::testing::CorpusFolder;
 
 std::optional<nlohmann::json> ExpectedFor(const fs::path& file) {
-    const fs::path answer = CorpusDir() / "expected" / (file.stem().string() + ".json");
+    const fs::path answer = CorpusFolder() / "expected" / (file.stem().string() + ".json");
     if (!fs::exists(answer)) return std::nullopt;
     std::ifstream in(answer);
     return nlohmann::json::parse(in);
@@ -75,13 +65,13 @@ bool IsTheirsWithoutDeleted(const nlohmann::json& got, const nlohmann::json& wan
 class CorpusTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (CorpusFiles().empty()) GTEST_SKIP() << "no corpus at " << CorpusDir() << " (set VELDRIN_SHARED_DIR)";
+        if (CorpusDataSets().empty()) GTEST_SKIP() << "no corpus at " << CorpusFolder() << " (set VELDRIN_SHARED_DIR)";
     }
 };
 
 TEST_F(CorpusTest, AnsweredFilesReadToTheAnswer) {
     int matched = 0, answered = 0;
-    for (const fs::path& file : CorpusFiles()) {
+    for (const fs::path& file : CorpusDataSets()) {
         const auto expected = ExpectedFor(file);
         if (!expected) continue;
         ++answered;
@@ -107,7 +97,7 @@ TEST_F(CorpusTest, AnsweredFilesReadToTheAnswer) {
 }
 
 TEST_F(CorpusTest, UnansweredFilesReadOrFailCleanly) {
-    for (const fs::path& file : CorpusFiles()) {
+    for (const fs::path& file : CorpusDataSets()) {
         if (ExpectedFor(file)) continue;
         try {
             const sas::DataSet dataSet = sas::DataSet::Open(file.string(), file.filename().string());

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "corpus.h"
 #include "wine_session.h"
 
 namespace veldrin::windows_testing {
@@ -15,10 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-fs::path CorpusFolder() {
-    return fs::path(VELDRIN_SHARED_DIR) / "corpus";
-}
 
 // Where the Windows answer may differ from the native one, and why; the
 // failure must then still be a clean one or the answer whole.
@@ -37,16 +34,10 @@ const std::set<std::string> deletedRows = {"csharp-all_rand_normal_with_deleted"
 
 TEST(WindowsCorpus, EveryDataSetAnswersAsNativelyAndAsTheIndependentReader) {
     VELDRIN_NEEDS_WINDOWS_BUILD();
-    if (!fs::is_directory(CorpusFolder())) {
-        GTEST_SKIP() << "no corpus at " << CorpusFolder() << ": the shared folder is absent";
+    const std::vector<fs::path> files = testing::CorpusDataSets();
+    if (files.empty()) {
+        GTEST_SKIP() << "no corpus at " << testing::CorpusFolder() << ": the shared folder is absent";
     }
-    std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(CorpusFolder())) {
-        if (entry.path().extension() == ".sas7bdat") {
-            files.push_back(fs::canonical(entry.path()));
-        }
-    }
-    std::sort(files.begin(), files.end());
     std::vector<std::string> calls;
     for (const fs::path& file : files) {
         calls.push_back(testing::VeldrinCallOf(testing::WindowsPathOf(file)));
@@ -87,7 +78,7 @@ TEST(WindowsCorpus, EveryDataSetAnswersAsNativelyAndAsTheIndependentReader) {
         }
         EXPECT_EQ(ours, nativeAnswer) << name;
         sameAsNative += ours == nativeAnswer;
-        const fs::path answerFile = CorpusFolder() / "expected" / (name + ".json");
+        const fs::path answerFile = testing::CorpusFolder() / "expected" / (name + ".json");
         if (!fs::exists(answerFile) || deletedRows.contains(name)) {
             continue;
         }
