@@ -58,8 +58,7 @@ test: build
 # The fuzz targets need clang's libFuzzer; only they are built with it.
 fuzz-smoke: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVELDRIN_FUZZ=ON
-	cmake --build build-fuzz -j $(JOBS) --target mathlink_decoder_fuzz fuzz_sas_reader minikernel_reader_fuzz \
-	  fuzz_sas_rle_decode fuzz_sas_rdc_decode fuzz_sas_rle_round_trip
+	cmake --build build-fuzz -j $(JOBS) --target $$(scripts/fuzz-smoke --targets)
 	scripts/fuzz-smoke build-fuzz
 
 # The program for Windows (mingw-w64), run under Wine: docs/windows.md.

@@ -5,5 +5,3 @@ int quitRequested = 0;
 MLINK callLink = nullptr;
 HWND statusWindow = nullptr;
 HINSTANCE programInstance = nullptr;
-MLYieldFunctionObject yieldFunctionSetting = nullptr;
-MLMessageHandlerObject messageHandlerSetting = nullptr;

@@ -18,6 +18,3 @@ extern MLINK callLink;
 extern HWND statusWindow;
 extern HINSTANCE programInstance;
 
-// RunLink fills whichever is empty with PumpOneMessage / HandleLinkMessage.
-extern MLYieldFunctionObject yieldFunctionSetting;
-extern MLMessageHandlerObject messageHandlerSetting;

@@ -10,6 +10,9 @@
 namespace {
 
 MLENV environment = nullptr;
+// Empty until the first run fills them with the defaults; no other code sets them.
+MLYieldFunctionObject yieldFunctionSetting = nullptr;
+MLMessageHandlerObject messageHandlerSetting = nullptr;
 
 // Install, then serve until serving ends; refused resume requests go on serving.
 void ServeLink(MLINK link) {
