@@ -6,8 +6,8 @@
 #include "errors.h"
 #include "launch.h"
 #include "link.h"
-#include "link_secret.h"
 #include "link_options.h"
+#include "link_secret.h"
 #include "socket_io.h"
 #include "transport.h"
 

@@ -38,8 +38,8 @@ bool MLink::keep_waiting(Clock::time_point start, Clock::time_point& last_yield,
     if (launched && connection == Connection::Listening) {
         std::string status;
         if (launched_program_exited(launched, status))
-            return fail(MLELAUNCH, "the launched program \"" + launched_command + "\" ended before it connected (" +
-                                       status + ")");
+            return fail(MLELAUNCH,
+                        "the launched program \"" + launched_command + "\" ended before it connected (" + status + ")");
     }
     auto now = Clock::now();
     if (yield && (slice_ran_out || now - last_yield >= std::chrono::milliseconds(kWaitSliceMs))) {

@@ -11,8 +11,8 @@ extern char** environ;
 
 namespace ml {
 
-pid_t launch_program(const std::string& command_line, const std::vector<std::string>& extra,
-                     const std::string& setting, std::string& why) {
+pid_t launch_program(const std::string& command_line, const std::vector<std::string>& extra, const std::string& setting,
+                     std::string& why) {
     std::vector<std::string> words;
     const char* cursor = command_line.c_str();
     std::string word;

@@ -10,8 +10,8 @@
 namespace ml {
 
 bool random_bytes(std::span<std::uint8_t> out, std::string& why) {
-    const NTSTATUS status = ::BCryptGenRandom(nullptr, out.data(), static_cast<ULONG>(out.size()),
-                                              BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+    const NTSTATUS status =
+        ::BCryptGenRandom(nullptr, out.data(), static_cast<ULONG>(out.size()), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
     if (status < 0) {
         why = "reading the system's random source (BCryptGenRandom): status " + std::to_string(status);
         return false;
