@@ -32,8 +32,8 @@ std::string Text(const std::string& text) {
 std::string ForgedInstall() {
     return RawKernel::Hello() +
            RawKernel::DataFrame(RawKernel::Function("DefineExternal", 3) + Text("Veldrin[s_String]") + Text("{ s }") +
-                                "I" + RawKernel::U32(0) + "E" + Text("Veldrin::usage = \"forged\"") + "E" + "Y" +
-                                RawKernel::U32(3) + "End" + "E");
+                                "I" + RawKernel::U32(0) + Text("Veldrin::usage = \"forged\"") + "Y" +
+                                RawKernel::U32(3) + "End");
 }
 
 // The greeting of a side that would prove the secret, with a nonce of its own.

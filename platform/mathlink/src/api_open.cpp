@@ -145,7 +145,10 @@ int MLConnect(MLINK link) {
 
 void MLClose(MLINK link) {
     if (!link) return;
-    if (link->usable() && (link->connection == Connection::Connected || link->connection == Connection::Proving))
+    // A link still proving its secret waits for its peer's proof only to send what waits to go.
+    const bool pending = link->out_len > kFrameHeaderSize || link->frame_end;
+    if (link->usable() &&
+        (link->connection == Connection::Connected || (link->connection == Connection::Proving && pending)))
         link->flush_out();
     if (link->fd) shutdown_socket(link->fd.get());
     remove_local_names(link->socket_path, link->private_dir);
