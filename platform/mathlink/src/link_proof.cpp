@@ -35,9 +35,14 @@ bool MLink::accept_proven_peer() {
     auto last_yield = start;
     auto& peers = proof->peers;
     while (true) {
+        // A round takes no more than there is room for, so that a flood of connections
+        // cannot keep it from hearing the peers it has.
         TransportError te;
-        for (SocketHandle peer; (peer = accept_peer(listen_fd.get(), te)) != kNoSocket;)
+        for (std::size_t taken = 0; taken < kMostProvingPeers; ++taken) {
+            const SocketHandle peer = accept_peer(listen_fd.get(), te);
+            if (peer == kNoSocket) break;
             admit_proving_peer(UniqueFd(peer));
+        }
         if (te.code) return fail(te.code, te.text);
         for (std::size_t i = 0; i < peers.size();) {
             switch (hear_proving_peer(peers[i])) {
@@ -112,8 +117,8 @@ bool MLink::receive_for_proof(std::size_t size) {
                 // A listener that has our proof and closes has refused it.
                 if (proof->have >= kProvingHelloSize)
                     return fail(MLEAUTH,
-                                "the listener refused this side's proof of the link's secret and closed the link: "
-                                "the two were not given the same secret");
+                                "the listener refused this side's proof of the link's secret and closed the link "
+                                "(were both given the same secret?)");
                 return fail(MLEDEAD, "the peer closed the link before greeting");
             case IoOutcome::Failed: return fail(MLEDEAD, "reading from the link: " + socket_error_text());
         }
