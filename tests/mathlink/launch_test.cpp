@@ -1,6 +1,8 @@
 // Launch mode: the link starts the far end as a process and connects to it.
 #include <sys/wait.h>
 
+#include <cstdlib>
+
 #include "link_pair.h"
 
 namespace {
@@ -40,6 +42,32 @@ TEST(LinkLaunch, LaunchedProgramAnswersAndExitsWhenTheLinkCloses) {
         const char* s = nullptr;
         ASSERT_TRUE(MLGetString(link, &s));
         EXPECT_STREQ(s, "seven");
+        MLClose(link);
+        EXPECT_EQ(wait_exit(pid), 0);
+    }
+}
+
+TEST(LinkLaunch, LaunchedProgramGetsTheLinksSecretInItsEnvironmentAloneAndTheOpenTakesItOut) {
+    for (std::string protocol : {"LocalSocket", "TCPIP"}) {
+        SCOPED_TRACE(protocol);
+        Environment e;
+        MLINK link = open_link(e.env, {"-linkmode", "launch", "-linkprotocol", protocol, "-linkname", peer("secret")});
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(std::getenv("VLNK_LINK_SECRET"), nullptr) << "the launching process holds the secret";
+        MLPutFunction(link, "EvaluatePacket", 1);
+        MLPutSymbol(link, "Null");
+        MLEndPacket(link);
+        ASSERT_EQ(MLNextPacket(link), RETURNPKT) << MLErrorMessage(link);
+        long count = 0;
+        ASSERT_TRUE(MLCheckFunction(link, "List", &count));
+        int in_environment = 0, on_command_line = 1, left_in_environment = 1;
+        MLGetInteger(link, &in_environment);
+        MLGetInteger(link, &on_command_line);
+        MLGetInteger(link, &left_in_environment);
+        EXPECT_EQ(in_environment, 1) << "no secret in the launched program's environment";
+        EXPECT_EQ(on_command_line, 0) << "the secret is on the command line, where every local user can read it";
+        EXPECT_EQ(left_in_environment, 0) << "the programs it starts would inherit the secret";
+        long pid = MLLaunchedProcessID(link);
         MLClose(link);
         EXPECT_EQ(wait_exit(pid), 0);
     }

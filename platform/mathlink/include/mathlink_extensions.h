@@ -11,9 +11,11 @@
 extern "C" {
 #endif
 
-/* Error codes of this library's own: a peer that does not speak its protocol, an abandoned packet. */
+/* Error codes of this library's own: a peer that does not speak its protocol, an abandoned packet,
+ * a listener that did not prove that it knows the link's secret. */
 #define MLEHANDSHAKE 1001
 #define MLEABANDONED 1002
+#define MLEAUTH 1003
 
 /* What went wrong on the link, in words (more precise than MLErrorString). */
 const char* MLErrorMessage(MLINK link);

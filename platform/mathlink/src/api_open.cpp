@@ -7,6 +7,7 @@
 #include "launch.h"
 #include "link.h"
 #include "link_options.h"
+#include "link_secret.h"
 #include "socket_io.h"
 #include "transport.h"
 
@@ -23,6 +24,37 @@ MLINK refuse(MLENV env, int* error, long code, std::string text) {
 
 bool open_listener(Protocol protocol, const std::string& name, Listener& listener, TransportError& te) {
     return protocol == Protocol::TCPIP ? listen_tcp(name, listener, te) : listen_local(name, listener, te);
+}
+
+// A link given a secret (in its environment) proves it in the greeting; a connector
+// brings the nonce it challenges its listener with.
+bool take_secret(MLink& link, Mode mode, TransportError& te) {
+    std::optional<LinkSecret> secret;
+    std::string why;
+    if (!take_secret_from_environment(secret, why)) {
+        te = {MLEARGV, why};
+        return false;
+    }
+    if (!secret) return true;
+    link.proof = std::make_unique<LinkProof>();
+    link.proof->secret = *secret;
+    if (mode == Mode::Connect && !random_bytes(link.proof->nonce, why)) {
+        te = {MLECONNECT, "making a challenge for the link's listener: " + why};
+        return false;
+    }
+    return true;
+}
+
+// A launched link's secret is made afresh, for this link and its program alone.
+bool make_launch_secret(MLink& link, std::string& setting, TransportError& te) {
+    link.proof = std::make_unique<LinkProof>();
+    std::string why;
+    if (!random_bytes(link.proof->secret, why)) {
+        te = {MLELAUNCH, "making the secret of a launched link: " + why};
+        return false;
+    }
+    setting = std::string(kSecretVariable) + "=" + secret_text(link.proof->secret);
+    return true;
 }
 
 void adopt_listener(MLink& link, Listener& listener) {
@@ -62,6 +94,7 @@ MLINK MLOpenArgcArgv(MLENV env, int argc, char** argv, int* error) {
     TransportError te;
     switch (options.mode) {
         case Mode::Listen: {
+            if (!take_secret(*link, options.mode, te)) return refuse(env, error, te.code, te.text);
             Listener listener;
             if (!open_listener(options.protocol, options.name.value_or(""), listener, te))
                 return refuse(env, error, te.code, te.text);
@@ -69,6 +102,7 @@ MLINK MLOpenArgcArgv(MLENV env, int argc, char** argv, int* error) {
             break;
         }
         case Mode::Connect: {
+            if (!take_secret(*link, options.mode, te)) return refuse(env, error, te.code, te.text);
             bool ok = options.protocol == Protocol::TCPIP ? connect_tcp(*options.name, link->fd, te)
                                                           : connect_local(*options.name, link->fd, te);
             if (!ok) return refuse(env, error, te.code, te.text);
@@ -79,13 +113,15 @@ MLINK MLOpenArgcArgv(MLENV env, int argc, char** argv, int* error) {
             break;
         }
         case Mode::Launch: {
+            std::string secret_setting;
+            if (!make_launch_secret(*link, secret_setting, te)) return refuse(env, error, te.code, te.text);
             Listener listener;
             if (!open_listener(options.protocol, "", listener, te)) return refuse(env, error, te.code, te.text);
             std::string why;
             pid_t pid = launch_program(
                 *options.name,
                 {"-linkmode", "connect", "-linkprotocol", protocol_word(options.protocol), "-linkname", listener.name},
-                why);
+                secret_setting, why);
             adopt_listener(*link, listener);
             if (!pid) {
                 remove_local_names(link->socket_path, link->private_dir);
@@ -109,7 +145,11 @@ int MLConnect(MLINK link) {
 
 void MLClose(MLINK link) {
     if (!link) return;
-    if (link->usable() && link->connection == Connection::Connected) link->flush_out();
+    // A link still proving its secret waits for its peer's proof only to send what waits to go.
+    const bool pending = link->out_len > kFrameHeaderSize || link->frame_end;
+    if (link->usable() &&
+        (link->connection == Connection::Connected || (link->connection == Connection::Proving && pending)))
+        link->flush_out();
     if (link->fd) shutdown_socket(link->fd.get());
     remove_local_names(link->socket_path, link->private_dir);
     for (const char* text : link->owned_texts) ml::TextBuffers::release(text);

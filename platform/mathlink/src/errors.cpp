@@ -29,6 +29,7 @@ const char* error_text(long code) {
         case MLEBADHOST: return "unknown host";
         case MLEHANDSHAKE: return "the peer does not speak this link protocol";
         case MLEABANDONED: return "the sender abandoned the packet";
+        case MLEAUTH: return "the peer did not prove that it knows the link's secret";
         default: return "unknown link error code";
     }
 }
@@ -41,6 +42,7 @@ bool error_is_fatal(long code) {
         case MLECONNECT:
         case MLECLOSED:
         case MLEHANDSHAKE:
+        case MLEAUTH:
         case MLEMEM: return true;
         default: return false;
     }

@@ -72,6 +72,10 @@ class FrameParser {
     std::size_t framing_to_come() const;
 
     bool greeted() const { return state_ != State::Hello; }
+    // The peer's greeting was read and checked outside, with the proof of the link's secret.
+    void greeted_elsewhere() {
+        if (state_ == State::Hello) state_ = State::Header;
+    }
     bool broken() const { return state_ == State::Broken; }
     bool refused_greeting() const { return refused_greeting_; }
     const std::string& error() const { return error_; }

@@ -6,12 +6,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "environment.h"
 #include "frames.h"
+#include "link_proof.h"
 #include "mathlink_extensions.h"
 #include "socket_io.h"
 #include "text_buffers.h"
@@ -33,7 +35,8 @@ inline constexpr std::size_t kReceiveLimit = 64 * 1024;
 // Slices of every wait: the yield function runs at least this often.
 inline constexpr int kWaitSliceMs = 20;
 
-enum class Connection { Listening, Connecting, Connected, Dead };
+// Proving: connected, our greeting sent, the peer's proof of the secret still to come.
+enum class Connection { Listening, Connecting, Proving, Connected, Dead };
 
 }  // namespace ml
 
@@ -46,6 +49,9 @@ struct MLink {
     ml::UniqueFd fd;
     ml::Connection connection = ml::Connection::Dead;
     std::string socket_path, private_dir;  // removed once the peer is accepted, or at close
+    // Set while the peer is still to prove that it knows the link's secret (a launched
+    // link, or one given a secret); gone once it has.
+    std::unique_ptr<ml::LinkProof> proof;
     pid_t launched = 0;
     std::string launched_command;
     bool peer_closed = false;
@@ -111,9 +117,9 @@ struct MLink {
     bool ensure_connected();
     // ensure_connected, then waits for the peer's greeting.
     bool connect_and_greet();
-    // ensure_connected when the connection is already made; one still in progress (a
-    // peer that has not taken it yet) is left to the first use, for no yield function
-    // is set yet that could end a wait.
+    // Sends our greeting when the connection is already made; one still in progress (a
+    // peer that has not taken it yet), and a listener's proof of the secret, are left
+    // to the first use, for no yield function is set yet that could end a wait.
     bool greet_if_connected();
     // Sends every buffered byte.
     bool flush_out();
@@ -178,8 +184,14 @@ struct MLink {
     bool put_fixed_slow(ml::Tag tag, const void* value, std::size_t n);
 
   private:
+    using Clock = std::chrono::steady_clock;
     enum class Read { Got, WouldBlock, Closed, Failed };
     bool wait(ml::SocketHandle wait_socket, short events);
+    // Between the slices of a wait: false when it is to end, because the launched
+    // program ended before it connected or the yield function says so.
+    bool keep_waiting(Clock::time_point start, Clock::time_point& last_yield, bool slice_ran_out);
+    // The socket of a connect is ready: finishes it and sends our greeting.
+    bool complete_connect();
     // Sends bytes[done, size), waiting while the socket is full. `done` is the progress,
     // kept when a wait ends the sending early; if `cut_off` is given, a wait that ends
     // it with part of the bytes on the wire kills the link with that text.
@@ -187,6 +199,17 @@ struct MLink {
                   const char* cut_off = nullptr);
     bool send_pending();
     bool send_greeting();
+
+    // --- the proof of the link's secret (link_proof.cpp) ---
+    // Takes peers until one proves that it knows the secret, dropping every other.
+    bool accept_proven_peer();
+    void admit_proving_peer(ml::UniqueFd peer);
+    enum class Heard { Waiting, Dropped, Proven };
+    Heard hear_proving_peer(ml::ProvingPeer& peer);
+    bool adopt_proven_peer(ml::ProvingPeer& peer);
+    // The connector's side: proves first, then checks the listener's proof.
+    bool prove_to_listener();
+    bool receive_for_proof(std::size_t size);
     bool deliver_messages();
     Read read_chunk();
     Read received(const ml::IoResult& result);

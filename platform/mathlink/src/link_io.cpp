@@ -34,8 +34,24 @@ bool MLink::fail(long code, std::string message) {
     return false;
 }
 
+bool MLink::keep_waiting(Clock::time_point start, Clock::time_point& last_yield, bool slice_ran_out) {
+    if (launched && connection == Connection::Listening) {
+        std::string status;
+        if (launched_program_exited(launched, status))
+            return fail(MLELAUNCH,
+                        "the launched program \"" + launched_command + "\" ended before it connected (" + status + ")");
+    }
+    auto now = Clock::now();
+    if (yield && (slice_ran_out || now - last_yield >= std::chrono::milliseconds(kWaitSliceMs))) {
+        last_yield = now;
+        MLYieldParams params{
+            static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count())};
+        if (yield(this, &params) != 0) return fail(MLEABORT, "the yield function ended the wait");
+    }
+    return true;
+}
+
 bool MLink::wait(SocketHandle wait_socket, short events) {
-    using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto last_yield = start;
     while (true) {
@@ -59,19 +75,7 @@ bool MLink::wait(SocketHandle wait_socket, short events) {
             }
             if (waits[0].woken & (events | kHungUp | kBroken)) return true;
         }
-        if (launched && connection == Connection::Listening) {
-            std::string status;
-            if (launched_program_exited(launched, status))
-                return fail(MLELAUNCH, "the launched program \"" + launched_command + "\" ended before it connected (" +
-                                           status + ")");
-        }
-        auto now = Clock::now();
-        if (yield && (n == 0 || now - last_yield >= std::chrono::milliseconds(kWaitSliceMs))) {
-            last_yield = now;
-            MLYieldParams params{
-                static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count())};
-            if (yield(this, &params) != 0) return fail(MLEABORT, "the yield function ended the wait");
-        }
+        if (!keep_waiting(start, last_yield, n == 0)) return false;
     }
 }
 
@@ -99,13 +103,28 @@ bool MLink::send_greeting() {
     return send_all(hello.data(), hello.size(), done, "sending the link greeting");
 }
 
+bool MLink::complete_connect() {
+    TransportError te;
+    if (!finish_connect(fd.get(), name, te)) return fail(te.code, te.text);
+    if (!proof) {
+        connection = Connection::Connected;
+        return send_greeting();
+    }
+    connection = Connection::Proving;
+    const auto hello = make_proving_hello(proof->nonce);
+    std::size_t done = 0;
+    return send_all(hello.data(), hello.size(), done, "sending the link greeting");
+}
+
 bool MLink::ensure_connected() {
     switch (connection) {
         case Connection::Connected: return true;
         case Connection::Dead:
             if (error == MLEOK) fail(MLECLOSED, "the link is not connected");
             return false;
+        case Connection::Proving: return prove_to_listener();
         case Connection::Listening:
+            if (proof) return accept_proven_peer();
             while (true) {
                 TransportError te;
                 SocketHandle peer = accept_peer(listen_fd.get(), te);
@@ -122,12 +141,9 @@ bool MLink::ensure_connected() {
                 if (!wait(listen_fd.get(), kReadable)) return false;
             }
             break;
-        case Connection::Connecting: {
-            if (!wait(fd.get(), kWritable)) return false;
-            TransportError te;
-            if (!finish_connect(fd.get(), name, te)) return fail(te.code, te.text);
-            break;
-        }
+        case Connection::Connecting:
+            if (!wait(fd.get(), kWritable) || !complete_connect()) return false;
+            return connection == Connection::Connected || prove_to_listener();
     }
     connection = Connection::Connected;
     return send_greeting();
@@ -212,7 +228,8 @@ bool MLink::receive_until(Done done) {
 bool MLink::greet_if_connected() {
     SocketWait writable{fd.get(), kWritable, 0};
     if (wait_sockets(&writable, 1, 0) == 0) return true;
-    return ensure_connected();
+    // Our greeting only: a listener's proof is awaited at the first use.
+    return complete_connect();
 }
 
 bool MLink::connect_and_greet() {

@@ -33,8 +33,11 @@ struct SocketWait {
     short woken;
 };
 
-// Waits at most timeout_ms for any of one or two sockets: how many woke, 0
-// when none did (or a signal cut the wait short), -1 on failure.
+// The most sockets one wait watches.
+inline constexpr int kMostSocketWaits = 32;
+
+// Waits at most timeout_ms for any of `count` (at most kMostSocketWaits) sockets:
+// how many woke, 0 when none did (or a signal cut the wait short), -1 on failure.
 int wait_sockets(SocketWait* waits, int count, int timeout_ms);
 
 // Ends both directions at once, so the peer sees the close even while the

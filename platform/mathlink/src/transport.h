@@ -13,6 +13,10 @@ struct TransportError {
     std::string text;
 };
 
+// Connections a listening socket queues: room for the right peer beside strangers
+// that a listener with a secret has yet to drop.
+inline constexpr int kListenBacklog = 16;
+
 // A listening socket and the name a peer connects to.
 struct Listener {
     UniqueFd fd;

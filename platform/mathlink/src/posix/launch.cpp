@@ -11,7 +11,8 @@ extern char** environ;
 
 namespace ml {
 
-pid_t launch_program(const std::string& command_line, const std::vector<std::string>& extra, std::string& why) {
+pid_t launch_program(const std::string& command_line, const std::vector<std::string>& extra, const std::string& setting,
+                     std::string& why) {
     std::vector<std::string> words;
     const char* cursor = command_line.c_str();
     std::string word;
@@ -24,8 +25,15 @@ pid_t launch_program(const std::string& command_line, const std::vector<std::str
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
+    const std::string name_prefix = setting.substr(0, setting.find('=') + 1);
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::strncmp(*entry, name_prefix.c_str(), name_prefix.size()) != 0) environment.push_back(*entry);
+    std::string child_setting = setting;
+    environment.push_back(child_setting.data());
+    environment.push_back(nullptr);
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    int rc = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environment.data());
     if (rc != 0) {
         why = "starting \"" + words[0] + "\": " + std::strerror(rc);
         return 0;

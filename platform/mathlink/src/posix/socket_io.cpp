@@ -44,8 +44,8 @@ std::string socket_error_text() {
 }
 
 int wait_sockets(SocketWait* waits, int count, int timeout_ms) {
-    pollfd fds[2];
-    const int n = count < 2 ? count : 2;
+    pollfd fds[kMostSocketWaits];
+    const int n = count < kMostSocketWaits ? count : kMostSocketWaits;
     for (int i = 0; i < n; ++i) {
         const short events = static_cast<short>(((waits[i].wanted & kReadable) ? POLLIN : 0) |
                                                 ((waits[i].wanted & kWritable) ? POLLOUT : 0));

@@ -89,7 +89,7 @@ bool listen_local(const std::string& path, Listener& out, TransportError& error)
         remove_local_names("", out.private_dir);
         return false;
     }
-    if (::listen(fd.get(), 1) != 0) {
+    if (::listen(fd.get(), kListenBacklog) != 0) {
         error = {MLEBADNAME, os_error("listening on \"" + socket_path + "\"")};
         remove_local_names(socket_path, out.private_dir);
         return false;
@@ -111,7 +111,7 @@ bool listen_tcp(const std::string& name, Listener& out, TransportError& error) {
         if (!s) continue;
         int one = 1;
         ::setsockopt(s.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        if (::bind(s.get(), ai->ai_addr, ai->ai_addrlen) == 0 && ::listen(s.get(), 1) == 0) {
+        if (::bind(s.get(), ai->ai_addr, ai->ai_addrlen) == 0 && ::listen(s.get(), kListenBacklog) == 0) {
             fd = std::move(s);
             break;
         }

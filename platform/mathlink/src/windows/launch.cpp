@@ -4,7 +4,7 @@
 
 namespace ml {
 
-pid_t launch_program(const std::string&, const std::vector<std::string>&, std::string& why) {
+pid_t launch_program(const std::string&, const std::vector<std::string>&, const std::string&, std::string& why) {
     why =
         "launching programs is not supported by the Windows build of the link library; "
         "start the program with -linkmode connect";

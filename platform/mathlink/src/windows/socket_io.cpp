@@ -51,8 +51,8 @@ std::string socket_error_text() {
 }
 
 int wait_sockets(SocketWait* waits, int count, int timeout_ms) {
-    WSAPOLLFD fds[2];
-    const int n = count < 2 ? count : 2;
+    WSAPOLLFD fds[kMostSocketWaits];
+    const int n = count < kMostSocketWaits ? count : kMostSocketWaits;
     for (int i = 0; i < n; ++i) {
         // WSAPoll refuses flags it does not take for input, POLLPRI among them.
         const short events = static_cast<short>(((waits[i].wanted & kReadable) ? POLLRDNORM : 0) |

@@ -80,7 +80,8 @@ bool listen_tcp(const std::string& name, Listener& out, TransportError& error) {
         // Exclusive: on Windows SO_REUSEADDR would let another program take the port too.
         BOOL one = TRUE;
         ::setsockopt(native(s), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&one), sizeof one);
-        if (::bind(native(s), ai->ai_addr, static_cast<int>(ai->ai_addrlen)) == 0 && ::listen(native(s), 1) == 0) {
+        if (::bind(native(s), ai->ai_addr, static_cast<int>(ai->ai_addrlen)) == 0 &&
+            ::listen(native(s), kListenBacklog) == 0) {
             fd = std::move(s);
             break;
         }
