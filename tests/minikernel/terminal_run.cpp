@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -62,11 +63,20 @@ TerminalRun::TerminalRun(const std::string& executable, const std::vector<std::s
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
 
-    std::vector<std::string> environment = streams.environment;
-    environment.push_back("TERM=xterm");
+    std::vector<std::string> offered = streams.environment;
+    offered.push_back("TERM=xterm");
+    // A session's history goes to the scratch folder unless the test chose a file: never to the real home.
+    offered.push_back("MINIKERNEL_HISTORY=" + (folder_.path() / "history").string());
     for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (std::string(*variable).rfind("TERM=", 0) != 0) {
-            environment.emplace_back(*variable);
+        offered.emplace_back(*variable);
+    }
+    std::vector<std::string> environment;
+    std::vector<std::string> names;
+    for (std::string& word : offered) {
+        const std::string name = word.substr(0, word.find('='));
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(name);
+            environment.push_back(std::move(word));
         }
     }
     std::vector<char*> environmentWords;

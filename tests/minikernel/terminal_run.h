@@ -15,7 +15,7 @@ struct Streams {
     bool outputIsTerminal = true;
     bool errorIsTerminal = true;
     int columns = 80;
-    // Extra environment words, NAME=value.
+    // Extra environment words, NAME=value; the first of a name wins over what follows and what is inherited.
     std::vector<std::string> environment;
 };
 

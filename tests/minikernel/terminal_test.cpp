@@ -2,6 +2,7 @@
 // a progress bar that keeps to its line, and Ctrl-C while a call is served.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,6 +63,119 @@ TEST(MinikernelAtATerminal, ASessionHasPromptsLineEditingAndHistory) {
     run.Type("Quit[]\r");
     EXPECT_EQ(run.Wait(), 0) << run.Screen();
     EXPECT_EQ(run.Screen().find("Out[4]"), std::string::npos) << run.Screen();
+}
+
+// Characters, not bytes, of UTF-8 text: what one arrow key moves over.
+std::size_t CharactersOf(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
+}
+
+std::string Repeated(const std::string& keys, std::size_t times) {
+    std::string all;
+    for (std::size_t i = 0; i < times; ++i) {
+        all += keys;
+    }
+    return all;
+}
+
+TEST(MinikernelAtATerminal, TypedTextArrivesWholeAndIsEditedByCharacter) {
+    const ScratchFolder folder;
+    const std::filesystem::path locales = folder.path() / "locales";
+    std::filesystem::create_directories(locales);
+    const bool japanese =
+        RunProgram("/usr/bin/localedef", {"-i", "ja_JP", "-f", "UTF-8", (locales / "ja_JP.UTF-8").string()}).exitCode ==
+        0;
+    const std::filesystem::path data = folder.path() / "Ünïcode 日本 Données Данные" / "rows.sas7bdat";
+    std::filesystem::create_directories(data.parent_path());
+    ASSERT_EQ(RunProgram(VELDRIN_SASGEN, {"--bench", "2", data.string()}).exitCode, 0);
+    const std::string call = VeldrinCallOf(WindowsPathOf(data));
+    // Typed with one character too many, taken out by Backspace after moving left over the characters after it.
+    const std::size_t extraAt = call.find("日本") + std::string("日本").size();
+    const std::string typed = call.substr(0, extraAt) + "本" + call.substr(extraAt);
+    const std::string editing = Repeated("\x1b[D", CharactersOf(call.substr(extraAt))) + "\x7f\r";
+
+    const struct {
+        const char* locale;
+        bool available;
+    } cases[] = {{"C.UTF-8", true}, {"ja_JP.UTF-8", japanese}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        if (!c.available) {
+            ADD_FAILURE() << "localedef could not make ja_JP.UTF-8 (scripts/install-deps installs locales)";
+            continue;
+        }
+        Streams streams;
+        streams.environment = {std::string("LC_ALL=") + c.locale, "LOCPATH=" + locales.string()};
+        TerminalRun run(MinikernelPath(), {"--", VeldrinPath()}, streams);
+        ASSERT_TRUE(run.WaitFor("In[1]:= ")) << run.Screen();
+        run.Type(typed);
+        run.Type(editing);
+        ASSERT_TRUE(run.WaitFor("Out[1]= {{\"ID\", \"PRICE\"")) << run.Screen();
+        ASSERT_TRUE(run.WaitFor("In[2]:= ")) << run.Screen();
+        run.Type("Quit[]\r");
+        EXPECT_EQ(run.Wait(), 0) << run.Screen();
+        EXPECT_EQ(run.Screen().find("Veldrin::"), std::string::npos) << run.Screen();
+    }
+}
+
+TEST(MinikernelAtATerminal, HistoryIsKeptBetweenSessions) {
+    const ScratchFolder folder;
+    Streams streams;
+    streams.environment = {"MINIKERNEL_HISTORY=" + (folder.path() / "state" / "history").string(), "LC_ALL=C.UTF-8"};
+    {
+        TerminalRun first(MinikernelPath(), ScriptedSession({}), streams);
+        ASSERT_TRUE(first.WaitFor("In[1]:= ")) << first.Screen();
+        first.Type("\"Données 日本 Данные\"\r");
+        ASSERT_TRUE(first.WaitFor("In[2]:= ")) << first.Screen();
+        first.Type("Table[1]\r");
+        ASSERT_TRUE(first.WaitFor("In[3]:= ")) << first.Screen();
+        first.Type("\x04");
+        EXPECT_EQ(first.Wait(), 0) << first.Screen();
+    }
+    TerminalRun second(MinikernelPath(), ScriptedSession({}), streams);
+    ASSERT_TRUE(second.WaitFor("In[1]:= ")) << second.Screen();
+    // Two lines back: the first session's first line.
+    second.Type("\x1b[A\x1b[A\r");
+    ASSERT_TRUE(second.WaitFor("Out[1]= \"Données 日本 Данные\"")) << second.Screen();
+    ASSERT_TRUE(second.WaitFor("In[2]:= ")) << second.Screen();
+    second.Type("Quit[]\r");
+    EXPECT_EQ(second.Wait(), 0) << second.Screen();
+}
+
+TEST(MinikernelAtATerminal, ABrokenHistoryFileNeverStopsASession) {
+    const ScratchFolder folder;
+    const std::filesystem::path plainFile = folder.path() / "plain";
+    std::ofstream(plainFile) << "not a folder\n";
+    const std::filesystem::path folderInstead = folder.path() / "folder";
+    std::filesystem::create_directories(folderInstead);
+    const std::filesystem::path garbage = folder.path() / "garbage";
+    std::ofstream(garbage, std::ios::binary)
+        << std::string("\xff\xfe\0\x01Table[\n\xc3\n", 13) << std::string(100000, 'x');
+    const struct {
+        std::filesystem::path history;
+        bool complains;
+    } cases[] = {{plainFile / "history", true}, {folderInstead, true}, {garbage, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.history.string());
+        Streams streams;
+        streams.environment = {"MINIKERNEL_HISTORY=" + c.history.string()};
+        TerminalRun run(MinikernelPath(), ScriptedSession({}), streams);
+        ASSERT_TRUE(run.WaitFor("In[1]:= ")) << run.Screen();
+        run.Type("Table[0]\r");
+        ASSERT_TRUE(run.WaitFor("Out[1]= {{\"name\", \"half\", \"note\"}}")) << run.Screen();
+        ASSERT_TRUE(run.WaitFor("In[2]:= ")) << run.Screen();
+        run.Type("Table[1]\r");
+        ASSERT_TRUE(run.WaitFor("In[3]:= ")) << run.Screen();
+        run.Type("Quit[]\r");
+        EXPECT_EQ(run.Wait(), 0) << run.Screen();
+        std::size_t complaints = 0;
+        for (std::size_t at = run.Screen().find("minikernel: history: "); at != std::string::npos;
+             at = run.Screen().find("minikernel: history: ", at + 1)) {
+            ++complaints;
+        }
+        EXPECT_EQ(complaints, c.complains ? 1u : 0u) << run.Screen();
+    }
 }
 
 // The drawings of the bar on the terminal, without their control sequences.
