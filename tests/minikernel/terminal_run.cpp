@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
@@ -134,6 +135,19 @@ bool TerminalRun::WaitFor(const std::string& text, std::size_t from, std::chrono
             return false;
         }
         ReadAvailable(50);
+    }
+    return true;
+}
+
+bool TerminalRun::WaitForKeysOneByOne(std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    termios modes{};
+    // The master's modes are those of the terminal's other end.
+    while (tcgetattr(master_, &modes) != 0 || (modes.c_lflag & ICANON) != 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        ReadAvailable(10);
     }
     return true;
 }

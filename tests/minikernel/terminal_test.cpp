@@ -109,6 +109,8 @@ TEST(MinikernelAtATerminal, TypedTextArrivesWholeAndIsEditedByCharacter) {
         streams.environment = {std::string("LC_ALL=") + c.locale, "LOCPATH=" + locales.string()};
         TerminalRun run(MinikernelPath(), {"--", VeldrinPath()}, streams);
         ASSERT_TRUE(run.WaitFor("In[1]:= ")) << run.Screen();
+        // Keys typed before the editor has the terminal would be the terminal's to edit, byte by byte.
+        ASSERT_TRUE(run.WaitForKeysOneByOne()) << run.Screen();
         run.Type(typed);
         run.Type(editing);
         ASSERT_TRUE(run.WaitFor("Out[1]= {{\"ID\", \"PRICE\"")) << run.Screen();
@@ -135,6 +137,7 @@ TEST(MinikernelAtATerminal, HistoryIsKeptBetweenSessions) {
     }
     TerminalRun second(MinikernelPath(), ScriptedSession({}), streams);
     ASSERT_TRUE(second.WaitFor("In[1]:= ")) << second.Screen();
+    ASSERT_TRUE(second.WaitForKeysOneByOne()) << second.Screen();
     // Two lines back: the first session's first line.
     second.Type("\x1b[A\x1b[A\r");
     ASSERT_TRUE(second.WaitFor("Out[1]= \"Données 日本 Данные\"")) << second.Screen();
@@ -227,7 +230,7 @@ TEST(MinikernelAtATerminal, TheProgressBarFitsTheTerminalCountsRowsAndGoesAway) 
 }
 
 TEST(MinikernelAtATerminal, CtrlCAbortsThenEndsThenKillsTheProgram) {
-    const char* notes[] = {"was asked to abort the call; a second Ctrl-C ends it",
+    const char* notes[] = {"aborted; minikernel_scripted_program still reads its data set to the end",
                            "was asked to end; a third Ctrl-C kills it", "was killed"};
     const struct {
         int ignored;  // the messages the program takes no notice of
@@ -254,6 +257,163 @@ TEST(MinikernelAtATerminal, CtrlCAbortsThenEndsThenKillsTheProgram) {
     }
 }
 
+constexpr const char* abortNote = "minikernel: Ctrl-C: aborted; minikernel_scripted_program still reads";
+constexpr const char* endNote = "minikernel_scripted_program was asked to end; a third Ctrl-C kills it";
+
+// Types an input at the prompt In[number] and waits for the prompt after it.
+void Enter(TerminalRun& run, const std::string& line, int number) {
+    const std::size_t from = run.Screen().size();
+    run.Type(line + "\r");
+    ASSERT_TRUE(run.WaitFor("In[" + std::to_string(number + 1) + "]:= ", from)) << run.Screen();
+}
+
+TEST(MinikernelAtATerminal, CtrlCAbortsTheEvaluationAndTheSessionKeepsItsValues) {
+    const SocketFolder sockets;
+    Streams streams;
+    streams.environment = {sockets.Setting()};
+    TerminalRun run(MinikernelPath(), ScriptedSession({}), streams);
+    ASSERT_TRUE(run.WaitFor("In[1]:= ")) << run.Screen();
+    Enter(run, "x = 7", 1);
+    // The program answers in full after the abort, as Veldrin does: the answer is dropped and d stays unassigned.
+    std::size_t from = run.Screen().size();
+    run.Type("d = Hang[3]\r");
+    ASSERT_TRUE(run.WaitFor("Veldrin::waiting", from)) << run.Screen();
+    run.Type("\x03");
+    ASSERT_TRUE(run.WaitFor(abortNote, from)) << run.Screen();
+    ASSERT_TRUE(run.WaitFor("Out[2]= $Aborted", from)) << run.Screen();
+    ASSERT_TRUE(run.WaitFor("In[3]:= ", from)) << run.Screen();
+    Enter(run, "d", 3);
+    EXPECT_NE(run.Screen().find("Out[3]= d\r"), std::string::npos) << run.Screen();
+    // The presses count afresh with each input: one press again only aborts.
+    from = run.Screen().size();
+    run.Type("Hang[0]\r");
+    ASSERT_TRUE(run.WaitFor("Veldrin::waiting", from)) << run.Screen();
+    run.Type("\x03");
+    ASSERT_TRUE(run.WaitFor("Out[4]= $Aborted", from)) << run.Screen();
+    ASSERT_TRUE(run.WaitFor("In[5]:= ", from)) << run.Screen();
+    Enter(run, "x", 5);
+    EXPECT_NE(run.Screen().find("Out[5]= 7"), std::string::npos) << run.Screen();
+    EXPECT_EQ(run.Screen().find("{{\"name\""), std::string::npos) << run.Screen();
+    EXPECT_EQ(run.Screen().find("was asked to end"), std::string::npos) << run.Screen();
+    run.Type("Quit[]\r");
+    EXPECT_EQ(run.Wait(), 0) << run.Screen();
+    EXPECT_TRUE(sockets.Empty());
+    EXPECT_EQ(sockets.ProcessesLeft(), 0);
+}
+
+TEST(MinikernelAtATerminal, CtrlCTwiceEndsTheProgramNotTheSessionAndTheNextCallStartsItAgain) {
+    const struct {
+        int ignored;  // the messages the program takes no notice of
+        int presses;
+        const char* ended;
+    } cases[] = {{1, 2, "minikernel: minikernel_scripted_program has ended"},
+                 {2, 3, "minikernel: minikernel_scripted_program has ended (it was killed by signal 9)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.presses);
+        const SocketFolder sockets;
+        Streams streams;
+        streams.environment = {sockets.Setting()};
+        TerminalRun run(MinikernelPath(), ScriptedSession({}), streams);
+        ASSERT_TRUE(run.WaitFor("In[1]:= ")) << run.Screen();
+        Enter(run, "x = 7", 1);
+        const std::size_t from = run.Screen().size();
+        run.Type("Hang[" + std::to_string(c.ignored) + "]\r");
+        ASSERT_TRUE(run.WaitFor("Veldrin::waiting", from)) << run.Screen();
+        const char* notes[] = {abortNote, endNote, "minikernel_scripted_program was killed"};
+        for (int press = 0; press < c.presses; ++press) {
+            run.Type("\x03");
+            ASSERT_TRUE(run.WaitFor(notes[press], from)) << run.Screen();
+        }
+        ASSERT_TRUE(run.WaitFor(c.ended, from)) << run.Screen();
+        ASSERT_TRUE(run.WaitFor("Out[2]= $Aborted", from)) << run.Screen();
+        ASSERT_TRUE(run.WaitFor("In[3]:= ", from)) << run.Screen();
+        // Only the minikernel is left.
+        EXPECT_EQ(sockets.ProcessesLeft(), 1);
+        Enter(run, "Table[1]", 3);
+        EXPECT_NE(run.Screen().find("Out[3]= {{\"name\", \"half\", \"note\"}, {\"row 1\"", from), std::string::npos)
+            << run.Screen();
+        Enter(run, "x", 4);
+        EXPECT_NE(run.Screen().find("Out[4]= 7", from), std::string::npos) << run.Screen();
+        run.Type("Quit[]\r");
+        EXPECT_EQ(run.Wait(), 0) << run.Screen();
+        EXPECT_TRUE(sockets.Empty());
+        EXPECT_EQ(sockets.ProcessesLeft(), 0);
+    }
+}
+
+TEST(MinikernelAtATerminal, CtrlCStopsTheResultThatPrints) {
+    TerminalRun run(MinikernelPath(), ScriptedSession({}), {});
+    ASSERT_TRUE(run.WaitFor("In[1]:= ")) << run.Screen();
+    // An answer that prints as it arrives.
+    std::size_t from = run.Screen().size();
+    run.Type("Trickle[100000]\r");
+    ASSERT_TRUE(run.WaitFor("{\"row 10\", 5.,", from)) << run.Screen();
+    run.Type("\x03");
+    ASSERT_TRUE(run.WaitFor("Out[1]= $Aborted", from)) << run.Screen();
+    ASSERT_TRUE(run.WaitFor("In[2]:= ", from)) << run.Screen();
+    // A value that prints from the session.
+    Enter(run, "t = Table[100000];", 2);
+    from = run.Screen().size();
+    run.Type("t\r");
+    ASSERT_TRUE(run.WaitFor("{\"row 10\", 5.,", from)) << run.Screen();
+    run.Type("\x03");
+    ASSERT_TRUE(run.WaitFor("minikernel: Ctrl-C: the printing was stopped", from)) << run.Screen();
+    ASSERT_TRUE(run.WaitFor("Out[3]= $Aborted", from)) << run.Screen();
+    ASSERT_TRUE(run.WaitFor("In[4]:= ", from)) << run.Screen();
+    EXPECT_EQ(run.Screen().find("\"row 99999\""), std::string::npos);
+    // The press stopped the printing and counts no more.
+    from = run.Screen().size();
+    run.Type("Hang[0]\r");
+    ASSERT_TRUE(run.WaitFor("Veldrin::waiting", from)) << run.Screen();
+    run.Type("\x03");
+    ASSERT_TRUE(run.WaitFor("Out[4]= $Aborted", from)) << run.Screen();
+    ASSERT_TRUE(run.WaitFor("In[5]:= ", from)) << run.Screen();
+    EXPECT_EQ(run.Screen().find("was asked to end"), std::string::npos) << run.Screen();
+    run.Type("Quit[]\r");
+    EXPECT_EQ(run.Wait(), 0) << run.Screen();
+}
+
+TEST(MinikernelAtATerminal, CtrlCAbortsThenEndsALargeImportAndTheSessionGoesOn) {
+    const SocketFolder sockets;
+    const ScratchFolder folder;
+    const std::filesystem::path big = folder.path() / "rows.sas7bdat";
+    const std::filesystem::path small = folder.path() / "few.sas7bdat";
+    ASSERT_EQ(RunProgram(VELDRIN_SASGEN, {"--bench", "1000000", big.string()}).exitCode, 0);
+    ASSERT_EQ(RunProgram(VELDRIN_SASGEN, {"--bench", "2", small.string()}).exitCode, 0);
+    // Results to a file, so that the bar shows when the answer streams.
+    Streams streams{true, false, true, 100, {sockets.Setting()}};
+    TerminalRun run(MinikernelPath(), {"--", VeldrinPath()}, streams);
+    ASSERT_TRUE(run.WaitFor("In[1]:= ")) << run.Screen();
+    std::size_t from = run.Screen().size();
+    run.Type("d = " + VeldrinCallOf(WindowsPathOf(big)) + "\r");
+    ASSERT_TRUE(run.WaitFor(" of 1,000,000 rows", from)) << run.Screen();
+    run.Type("\x03");
+    ASSERT_TRUE(run.WaitFor("veldrin still reads its data set to the end, and the answer is dropped", from))
+        << run.Screen();
+    ASSERT_TRUE(run.WaitFor("In[2]:= ", from, std::chrono::seconds(120))) << run.Screen();
+    Enter(run, "d", 2);
+    from = run.Screen().size();
+    run.Type(VeldrinCallOf(WindowsPathOf(big)) + "\r");
+    ASSERT_TRUE(run.WaitFor(" of 1,000,000 rows", from)) << run.Screen();
+    run.Type("\x03");
+    ASSERT_TRUE(run.WaitFor("a second Ctrl-C ends veldrin at once", from)) << run.Screen();
+    run.Type("\x03");
+    ASSERT_TRUE(run.WaitFor("minikernel: veldrin has ended; the session goes on", from)) << run.Screen();
+    ASSERT_TRUE(run.WaitFor("In[4]:= ", from)) << run.Screen();
+    EXPECT_EQ(sockets.ProcessesLeft(), 1);
+    Enter(run, VeldrinCallOf(WindowsPathOf(small)), 4);
+    run.Type("Quit[]\r");
+    EXPECT_EQ(run.Wait(), 0) << run.Screen();
+    const std::vector<std::string> results = ResultLines(run.Output());
+    ASSERT_EQ(results.size(), 4u) << run.Output().substr(0, 500);
+    EXPECT_EQ(results[0], "$Aborted");
+    EXPECT_EQ(results[1], "d");
+    EXPECT_EQ(results[2], "$Aborted");
+    EXPECT_EQ(results[3].rfind("{{\"ID\", \"PRICE\"", 0), 0u) << results[3];
+    EXPECT_TRUE(sockets.Empty());
+    EXPECT_EQ(sockets.ProcessesLeft(), 0);
+}
+
 TEST(MinikernelAtATerminal, CtrlCTwiceEndsALargeImportAndLeavesNothingBehind) {
     const SocketFolder sockets;
     const ScratchFolder folder;
@@ -264,7 +424,7 @@ TEST(MinikernelAtATerminal, CtrlCTwiceEndsALargeImportAndLeavesNothingBehind) {
                     {"--format", "csv", "-e", VeldrinCallOf(WindowsPathOf(data)), "--", VeldrinPath()}, streams);
     ASSERT_TRUE(run.WaitFor(" of 500,000 rows")) << run.Screen();
     run.Type("\x03");
-    ASSERT_TRUE(run.WaitFor("a second Ctrl-C ends it")) << run.Screen();
+    ASSERT_TRUE(run.WaitFor("a second Ctrl-C ends veldrin at once")) << run.Screen();
     run.Type("\x03");
     EXPECT_EQ(run.Wait(), 128 + SIGINT) << run.Screen();
     EXPECT_EQ(run.Output(), "");
