@@ -398,7 +398,7 @@ TEST(MinikernelAtATerminal, CtrlCAbortsThenEndsALargeImportAndTheSessionGoesOn) 
     run.Type("\x03");
     ASSERT_TRUE(run.WaitFor("a second Ctrl-C ends veldrin at once", from)) << run.Screen();
     run.Type("\x03");
-    ASSERT_TRUE(run.WaitFor("minikernel: veldrin has ended; the session goes on", from)) << run.Screen();
+    ASSERT_TRUE(run.WaitFor("minikernel: veldrin has ended", from)) << run.Screen();
     ASSERT_TRUE(run.WaitFor("In[4]:= ", from)) << run.Screen();
     EXPECT_EQ(sockets.ProcessesLeft(), 1);
     Enter(run, VeldrinCallOf(WindowsPathOf(small)), 4);
