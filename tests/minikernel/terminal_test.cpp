@@ -95,18 +95,26 @@ TEST(MinikernelAtATerminal, TypedTextArrivesWholeAndIsEditedByCharacter) {
     const std::string typed = call.substr(0, extraAt) + "本" + call.substr(extraAt);
     const std::string editing = Repeated("\x1b[D", CharactersOf(call.substr(extraAt))) + "\x7f\r";
 
+    // glibc's newlocale keeps the search path it builds from LOCPATH: not the minikernel's leak.
+    const std::filesystem::path suppressions = folder.path() / "leaks";
+    std::ofstream(suppressions) << "leak:__argz_add_sep\n";
+    const std::vector<std::string> madeHere = {"LOCPATH=" + locales.string(),
+                                               "LSAN_OPTIONS=suppressions=" + suppressions.string()};
     const struct {
         const char* locale;
-        bool available;
-    } cases[] = {{"C.UTF-8", true}, {"ja_JP.UTF-8", japanese}};
+        bool madeHere;
+    } cases[] = {{"C.UTF-8", false}, {"ja_JP.UTF-8", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
-        if (!c.available) {
+        if (c.madeHere && !japanese) {
             ADD_FAILURE() << "localedef could not make ja_JP.UTF-8 (scripts/install-deps installs locales)";
             continue;
         }
         Streams streams;
-        streams.environment = {std::string("LC_ALL=") + c.locale, "LOCPATH=" + locales.string()};
+        streams.environment = {std::string("LC_ALL=") + c.locale};
+        if (c.madeHere) {
+            streams.environment.insert(streams.environment.end(), madeHere.begin(), madeHere.end());
+        }
         TerminalRun run(MinikernelPath(), {"--", VeldrinPath()}, streams);
         ASSERT_TRUE(run.WaitFor("In[1]:= ")) << run.Screen();
         // Keys typed before the editor has the terminal would be the terminal's to edit, byte by byte.

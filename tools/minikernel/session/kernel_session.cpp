@@ -182,7 +182,7 @@ int YieldToCtrlC(MLINK, MLYieldParameters) {
         yieldingSession->ForwardCtrlC();
     }
     // A program asked to end may not look at its link for long: the wait for it ends here.
-    return ctrl_c::Presses() >= 2 ? 1 : 0;
+    return ctrl_c::InCall() && ctrl_c::Presses() >= 2 ? 1 : 0;
 }
 
 KernelSession::KernelSession(const CodePage& codePage, Format format, bool trace)
