@@ -4,7 +4,8 @@
 // answers the table slowly, Request[n] asks the kernel to evaluate f[f[...]]
 // nested n deep, and Hang[k] waits for messages: with k = 0 an abort makes it
 // answer $Aborted, with 1 it ignores the abort and ends on a terminate, with 2
-// it ignores every message.
+// it ignores every message, and with 3 it answers a table of 2 rows after the
+// abort, as Veldrin finishes a call it was asked to abort.
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
@@ -76,7 +77,7 @@ void Hang(MLINK link, int ignored) {
     MLFlush(link);
     MLNextPacket(link);
     MLNewPacket(link);
-    wakingMessage = ignored == 0 ? MLAbortMessage : ignored == 1 ? MLTerminateMessage : 0;
+    wakingMessage = ignored == 0 || ignored == 3 ? MLAbortMessage : ignored == 1 ? MLTerminateMessage : 0;
     if (wakingMessage == 0) {
         for (;;) {
             pause();
@@ -96,6 +97,10 @@ void Hang(MLINK link, int ignored) {
         _exit(0);
     }
     MLClearError(link);
+    if (ignored == 3) {
+        AnswerTable(link, 2);
+        return;
+    }
     MLPutSymbol(link, "$Aborted");
     MLEndPacket(link);
 }

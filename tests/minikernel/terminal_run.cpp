@@ -6,7 +6,9 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -62,11 +64,20 @@ TerminalRun::TerminalRun(const std::string& executable, const std::vector<std::s
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
 
-    std::vector<std::string> environment = streams.environment;
-    environment.push_back("TERM=xterm");
+    std::vector<std::string> offered = streams.environment;
+    offered.push_back("TERM=xterm");
+    // A session's history goes to the scratch folder unless the test chose a file: never to the real home.
+    offered.push_back("MINIKERNEL_HISTORY=" + (folder_.path() / "history").string());
     for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (std::string(*variable).rfind("TERM=", 0) != 0) {
-            environment.emplace_back(*variable);
+        offered.emplace_back(*variable);
+    }
+    std::vector<std::string> environment;
+    std::vector<std::string> names;
+    for (std::string& word : offered) {
+        const std::string name = word.substr(0, word.find('='));
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(name);
+            environment.push_back(std::move(word));
         }
     }
     std::vector<char*> environmentWords;
@@ -124,6 +135,19 @@ bool TerminalRun::WaitFor(const std::string& text, std::size_t from, std::chrono
             return false;
         }
         ReadAvailable(50);
+    }
+    return true;
+}
+
+bool TerminalRun::WaitForKeysOneByOne(std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    termios modes{};
+    // The master's modes are those of the terminal's other end.
+    while (tcgetattr(master_, &modes) != 0 || (modes.c_lflag & ICANON) != 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        ReadAvailable(10);
     }
     return true;
 }

@@ -15,7 +15,7 @@ struct Streams {
     bool outputIsTerminal = true;
     bool errorIsTerminal = true;
     int columns = 80;
-    // Extra environment words, NAME=value.
+    // Extra environment words, NAME=value; the first of a name wins over what follows and what is inherited.
     std::vector<std::string> environment;
 };
 
@@ -31,6 +31,8 @@ class TerminalRun {
     // Reads what the terminal shows until text has appeared after from, or the time is up.
     bool WaitFor(const std::string& text, std::size_t from = 0,
                  std::chrono::milliseconds patience = std::chrono::seconds(20));
+    // Waits until the process reads keys one by one, not lines: its line editor has the terminal.
+    bool WaitForKeysOneByOne(std::chrono::milliseconds patience = std::chrono::seconds(20));
     void Resize(int columns);
     // Waits for the process to end: its exit code, or 128 + the signal that ended it.
     int Wait(std::chrono::milliseconds patience = std::chrono::seconds(30));

@@ -13,13 +13,15 @@ volatile std::sig_atomic_t presses = 0;
 volatile std::sig_atomic_t atPrompt = 0;
 volatile std::sig_atomic_t promptInterrupted = 0;
 volatile std::sig_atomic_t programPid = 0;
+volatile std::sig_atomic_t inCall = 0;
+volatile std::sig_atomic_t keepSession = 0;
 // The handler's word to a waiting read: {read end, write end}.
 int promptPipe[2] = {-1, -1};
 // SIGINT was ignored when the process started, as a shell has it for a job in the background.
 bool ignoredFromStart = false;
 
 // The notes are written by the handler, so they are made beforehand.
-constexpr std::size_t noteSize = 256;
+constexpr std::size_t noteSize = 512;
 char notes[3][noteSize];
 std::size_t noteLengths[3];
 
@@ -31,15 +33,20 @@ extern "C" void OnInterrupt(int) {
     }
     const int press = presses + 1;
     presses = press;
-    if (press == 3 && programPid > 0) {
-        kill(static_cast<pid_t>(programPid), SIGKILL);
-    }
-    if (press <= 3) {
+    if (inCall != 0 && press <= 3) {
+        if (press == 3) {
+            if (programPid <= 0) {
+                return;
+            }
+            kill(static_cast<pid_t>(programPid), SIGKILL);
+        }
         [[maybe_unused]] const ssize_t written = ::write(2, notes[press - 1], noteLengths[press - 1]);
         return;
     }
-    signal(SIGINT, SIG_DFL);
-    raise(SIGINT);
+    if (press >= 4 && keepSession == 0) {
+        signal(SIGINT, SIG_DFL);
+        raise(SIGINT);
+    }
 }
 
 void Handle(bool restart) {
@@ -71,7 +78,9 @@ void ShieldLaunch() {
 }
 
 void Watch(long pid, const std::string& programName) {
-    MakeNote(0, "minikernel: Ctrl-C: " + programName + " was asked to abort the call; a second Ctrl-C ends it");
+    MakeNote(0, "minikernel: Ctrl-C: aborted; " + programName +
+                    " still reads its data set to the end, and the answer is dropped; a second Ctrl-C ends " +
+                    programName + " at once");
     MakeNote(1, "minikernel: Ctrl-C: " + programName + " was asked to end; a third Ctrl-C kills it");
     MakeNote(2, "minikernel: Ctrl-C: " + programName + " was killed");
     programPid = static_cast<std::sig_atomic_t>(pid);
@@ -84,8 +93,28 @@ void ProgramGone() {
     programPid = 0;
 }
 
+void KeepSession() {
+    keepSession = 1;
+}
+
+void StartInput() {
+    presses = 0;
+}
+
 int Presses() {
     return presses;
+}
+
+void EnterCall() {
+    inCall = 1;
+}
+
+void LeaveCall() {
+    inCall = 0;
+}
+
+bool InCall() {
+    return inCall != 0;
 }
 
 void EnterPrompt() {

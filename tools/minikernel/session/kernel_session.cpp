@@ -77,31 +77,93 @@ const char* MessageName(int message) {
     }
 }
 
+// Hands the tokens of an answer on until it is dropped, then lets them go by.
+class DroppableSink final : public ExpressionSink {
+  public:
+    explicit DroppableSink(ExpressionSink& sink) : sink_(sink) {}
+    void Drop() { dropped_ = true; }
+    bool Dropped() const { return dropped_; }
+    void Function(std::size_t count) override {
+        if (!dropped_) {
+            sink_.Function(count);
+        }
+    }
+    void Symbol(std::string_view name) override {
+        if (!dropped_) {
+            sink_.Symbol(name);
+        }
+    }
+    void String(std::string_view text) override {
+        if (!dropped_) {
+            sink_.String(text);
+        }
+    }
+    void Integer(int64_t value) override {
+        if (!dropped_) {
+            sink_.Integer(value);
+        }
+    }
+    void Real(double value) override {
+        if (!dropped_) {
+            sink_.Real(value);
+        }
+    }
+
+  private:
+    ExpressionSink& sink_;
+    bool dropped_ = false;
+};
+
 }  // namespace
 
 // Thrown out of the reading of an answer once Ctrl-C has asked the program to end.
 struct CallEndedByCtrlC {};
+// Thrown out of the evaluation that Ctrl-C aborted: it answers $Aborted and assigns nothing.
+struct EvaluationAborted {};
+
+// While a call is served: the presses act on the program, and the call's path names it in messages.
+class ServingCall {
+  public:
+    explicit ServingCall(std::optional<std::string>& callPath) : callPath_(callPath) { ctrl_c::EnterCall(); }
+    ~ServingCall() {
+        ctrl_c::LeaveCall();
+        callPath_.reset();
+    }
+    ServingCall(const ServingCall&) = delete;
+    ServingCall& operator=(const ServingCall&) = delete;
+
+  private:
+    std::optional<std::string>& callPath_;
+};
 
 // Counts the parts of an answer for its progress bar and its printer, and
-// passes on Ctrl-C while a long answer streams in.
+// passes on Ctrl-C while a long answer streams in: after the first press
+// what was printed of it is taken back and the rest is dropped.
 class KernelSession::AnswerWatcher final : public PartWatcher {
   public:
-    AnswerWatcher(KernelSession& session, ResultFormat* results) : session_(session), results_(results) {}
+    AnswerWatcher(KernelSession& session, ResultFormat* results, DroppableSink& sink, std::string awaited)
+        : session_(session), results_(results), sink_(sink), awaited_(std::move(awaited)) {}
     void Start(std::size_t parts) override {
         parts_ = parts;
         session_.progress_.Start(parts);
     }
     void PartEnded() override {
         session_.progress_.Advance();
-        if (results_ != nullptr) {
-            results_->PartEnded();
-        }
         if (ctrl_c::Presses() != session_.ctrlCForwarded_) {
             session_.ForwardCtrlC();
             // The rest of the answer is not wanted; the program ends sooner when nobody reads it.
-            if (session_.EndedByCtrlC()) {
+            if (ctrl_c::Presses() >= 2) {
                 throw CallEndedByCtrlC{};
             }
+        }
+        if (ctrl_c::Presses() > 0 && !sink_.Dropped()) {
+            sink_.Drop();
+            if (results_ != nullptr) {
+                session_.NoteCut(results_->AbandonResult(), parts_, awaited_);
+            }
+        }
+        if (results_ != nullptr && !sink_.Dropped()) {
+            results_->PartEnded();
         }
     }
     void Finish() override { session_.progress_.Finish(); }
@@ -110,6 +172,8 @@ class KernelSession::AnswerWatcher final : public PartWatcher {
   private:
     KernelSession& session_;
     ResultFormat* results_;
+    DroppableSink& sink_;
+    std::string awaited_;
     std::size_t parts_ = 0;
 };
 
@@ -117,7 +181,8 @@ int YieldToCtrlC(MLINK, MLYieldParameters) {
     if (yieldingSession != nullptr) {
         yieldingSession->ForwardCtrlC();
     }
-    return 0;
+    // A program asked to end may not look at its link for long: the wait for it ends here.
+    return ctrl_c::InCall() && ctrl_c::Presses() >= 2 ? 1 : 0;
 }
 
 KernelSession::KernelSession(const CodePage& codePage, Format format, bool trace)
@@ -125,6 +190,7 @@ KernelSession::KernelSession(const CodePage& codePage, Format format, bool trace
       out_(1),
       err_(2, 4096),
       results_(MakeResultFormat(format, out_, codePage)),
+      stoppableResults_(*results_),
       evaluator_(
           codePage, [this](std::string_view line) { PrintMessage(line); },
           [this](int index, const Expression& arguments, ResultFormat* results) {
@@ -137,8 +203,9 @@ KernelSession::~KernelSession() {
     CloseLink();
 }
 
-bool KernelSession::EndedByCtrlC() const {
-    return ctrl_c::Presses() >= 2;
+void KernelSession::KeepSessionAfterCtrlC() {
+    keepSession_ = true;
+    ctrl_c::KeepSession();
 }
 
 void KernelSession::PrintMessage(std::string_view line) {
@@ -183,6 +250,7 @@ void KernelSession::CloseLink() {
         }
         MLClose(link_);
         link_ = nullptr;
+        sending_ = false;
     }
     if (environment_ != nullptr) {
         MLDeinitialize(environment_);
@@ -226,6 +294,9 @@ std::string KernelSession::WaitForProgram() {
 }
 
 void KernelSession::Fail(const std::string& what) {
+    if (ctrl_c::Presses() >= 2) {
+        EndProgramByCtrlC(what);
+    }
     std::string linkError;
     if (link_ != nullptr && MLError(link_) != MLEOK) {
         const char* text = MLErrorString(environment_, MLError(link_));
@@ -241,6 +312,8 @@ void KernelSession::Fail(const std::string& what) {
 
 void KernelSession::Install(const std::vector<std::string>& command, const std::string& linkProtocol) {
     program_ = command.front();
+    command_ = command;
+    linkProtocol_ = linkProtocol;
     std::string commandLine;
     for (const std::string& word : command) {
         win32::AppendCommandWord(commandLine, word);
@@ -295,6 +368,11 @@ void KernelSession::Install(const std::vector<std::string>& command, const std::
             part.Argument(1).Kind() == ExpressionKind::String && part.Argument(2).Kind() == ExpressionKind::Integer) {
             const std::string& pattern = part.Argument(0).Text();
             const int index = static_cast<int>(part.Argument(2).IntegerValue());
+            const std::string definition = InputFormText(part, codePage_);
+            if (std::find(definitionsMade_.begin(), definitionsMade_.end(), definition) != definitionsMade_.end()) {
+                continue;
+            }
+            definitionsMade_.push_back(definition);
             const std::string problem = evaluator_.DefineExternal(pattern, part.Argument(1).Text(), index);
             if (!problem.empty()) {
                 Fail(program_ + " could not be installed: " + problem);
@@ -317,6 +395,8 @@ Expression KernelSession::ReadWhole(const char* what) {
 }
 
 InputOutcome KernelSession::EvaluateInput(std::string_view text) {
+    ctrl_c::StartInput();
+    ctrlCForwarded_ = 0;
     ReadResult read = ReadExpression(text, codePage_);
     if (!read.error.empty()) {
         PrintMessage("Syntax::sntx: " + Visible(read.error) + ".");
@@ -326,7 +406,15 @@ InputOutcome KernelSession::EvaluateInput(std::string_view text) {
         if (IsQuit(*read.expression)) {
             return InputOutcome::Quit;
         }
-        evaluator_.EvaluateAndPrint(*read.expression, *results_);
+        try {
+            evaluator_.EvaluateAndPrint(*read.expression, stoppableResults_);
+        } catch (const EvaluationAborted&) {
+            PrintResult(Expression::Symbol("$Aborted"), *results_);
+        } catch (const PrintingStopped&) {
+            results_->AbandonResult();
+            PrintMessage("minikernel: Ctrl-C: the printing was stopped");
+            PrintResult(Expression::Symbol("$Aborted"), *results_);
+        }
     }
     return InputOutcome::Evaluated;
 }
@@ -375,6 +463,13 @@ void KernelSession::Send(const Expression& packet) {
 }
 
 std::optional<Expression> KernelSession::Call(int index, const Expression& arguments, ResultFormat* results) {
+    if (ctrl_c::Presses() > 0) {
+        throw EvaluationAborted{};
+    }
+    const ServingCall serving(callPath_);
+    if (link_ == nullptr) {
+        Install(command_, linkProtocol_);
+    }
     const Expression packet = Expression::Function("CallPacket", {Expression::Integer(index), arguments});
     // The call as it was written: Veldrin["..."] for CallPacket[0, {"..."}].
     std::string call = InputFormText(packet, codePage_);
@@ -388,9 +483,22 @@ std::optional<Expression> KernelSession::Call(int index, const Expression& argum
         callPath_ = arguments.Argument(0).Text();
     }
     Send(packet);
-    std::optional<Expression> answer = AwaitAnswer(results, call);
-    callPath_.reset();
-    return answer;
+    return AwaitAnswer(results, call);
+}
+
+void KernelSession::EndProgramByCtrlC(const std::string& awaited) {
+    ForwardCtrlC();
+    CloseLink();
+    std::string status = WaitForProgram();
+    if (!keepSession_) {
+        endedByCtrlC_ = true;
+        throw SessionFailure("Ctrl-C ended the call " + awaited + "; " + program_ + " " +
+                             (status.empty() ? "exited with code 0" : status));
+    }
+    const std::string name = program_.substr(program_.rfind('/') + 1);
+    PrintMessage("minikernel: " + name + " has ended" + (status.empty() ? "" : " (it " + status + ")") +
+                 "; the session goes on, and the next call starts " + name + " again");
+    throw EvaluationAborted{};
 }
 
 void KernelSession::SendPacket(const Expression& packet) {
@@ -405,8 +513,15 @@ void KernelSession::SendPacket(const Expression& packet) {
         Send(Expression::Function("SuspendPacket", {}));
         return;
     }
+    ctrl_c::StartInput();
+    ctrlCForwarded_ = 0;
     Send(packet);
-    AwaitAnswer(results_.get(), InputFormText(packet, codePage_));
+    const ServingCall serving(callPath_);
+    try {
+        AwaitAnswer(results_.get(), InputFormText(packet, codePage_));
+    } catch (const EvaluationAborted&) {
+        PrintResult(Expression::Symbol("$Aborted"), *results_);
+    }
 }
 
 void KernelSession::AnswerRequest() {
@@ -478,16 +593,20 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
         OutputBuffer& traceOut = err_;
         InputFormPrinter tracePrinter(traceOut, codePage_);
         ExpressionSink* printed = results != nullptr ? static_cast<ExpressionSink*>(results) : &builder;
-        TeeSink tee(*printed, tracePrinter);
-        ExpressionSink& sink = trace_ ? static_cast<ExpressionSink&>(tee) : *printed;
-        if (results != nullptr) {
+        DroppableSink droppable(*printed);
+        TeeSink tee(droppable, tracePrinter);
+        ExpressionSink& sink = trace_ ? static_cast<ExpressionSink&>(tee) : droppable;
+        // An answer that comes after the first Ctrl-C is read and dropped.
+        if (ctrl_c::Presses() > 0) {
+            droppable.Drop();
+        } else if (results != nullptr) {
             results->BeginResult();
         }
         if (trace_) {
             out_.Flush();
             err_.Write("<< ReturnPacket[");
         }
-        AnswerWatcher watcher(*this, results);
+        AnswerWatcher watcher(*this, droppable.Dropped() ? nullptr : results, droppable, awaited);
         LinkReadOutcome outcome = LinkReadOutcome::Failed;
         bool endedByCtrlC = false;
         try {
@@ -501,11 +620,11 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
                 err_.Write(outcome == LinkReadOutcome::Abandoned ? " (abandoned by the program)\n" : "\n");
                 err_.Flush();
             }
-            if (results != nullptr) {
+            if (results != nullptr && !droppable.Dropped()) {
                 NoteCut(results->AbandonResult(), watcher.Parts(), awaited);
             }
             if (endedByCtrlC) {
-                Fail("Ctrl-C ended the call " + awaited);
+                EndProgramByCtrlC(awaited);
             }
             if (outcome == LinkReadOutcome::Failed) {
                 Fail("the link to " + program_ + " broke while reading its answer to " + awaited);
@@ -520,6 +639,9 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
             err_.Flush();
         }
         MLNewPacket(link_);
+        if (droppable.Dropped()) {
+            throw EvaluationAborted{};
+        }
         if (results != nullptr) {
             results->EndResult();
             anyCallFailed_ = anyCallFailed_ || results->Failed();

@@ -15,6 +15,7 @@
 #include "printers/output_buffer.h"
 #include "printers/result_format.h"
 #include "session/progress_bar.h"
+#include "session/stoppable_results.h"
 
 namespace minikernel {
 
@@ -60,7 +61,10 @@ class KernelSession {
     // A call of the program has answered $Failed.
     bool AnyCallFailed() const { return anyCallFailed_; }
     // Ctrl-C was pressed twice: the program was told to end, so must the session.
-    bool EndedByCtrlC() const;
+    bool EndedByCtrlC() const { return endedByCtrlC_; }
+    // From now on a program that Ctrl-C ended leaves the session going: the
+    // evaluation answers $Aborted and the next call starts the program again.
+    void KeepSessionAfterCtrlC();
 
     void PrintMessage(std::string_view line);
 
@@ -69,6 +73,8 @@ class KernelSession {
     friend int YieldToCtrlC(MLINK, MLYieldParameters);
 
     std::optional<Expression> Call(int index, const Expression& arguments, ResultFormat* results);
+    // Ends the program that a second Ctrl-C asked to end, and the evaluation with it.
+    [[noreturn]] void EndProgramByCtrlC(const std::string& awaited);
     void Send(const Expression& packet);
     // Serves the program's requests until its answer, which goes into results
     // (nullopt) or is returned.
@@ -91,6 +97,7 @@ class KernelSession {
     OutputBuffer out_;
     OutputBuffer err_;
     std::unique_ptr<ResultFormat> results_;
+    StoppableResults stoppableResults_;
     Evaluator evaluator_;
     ProgressBar progress_;
     bool trace_;
@@ -98,6 +105,11 @@ class KernelSession {
     MLINK link_ = nullptr;
     long pid_ = 0;
     std::string program_;
+    // How the program was started, to start it again after Ctrl-C ended it.
+    std::vector<std::string> command_;
+    std::string linkProtocol_;
+    // The definitions its install exchange made, as text, so that a new start makes none twice.
+    std::vector<std::string> definitionsMade_;
     // The functions the program installed, by definition index.
     std::map<int, std::string> installedNames_;
     std::optional<int> queuedMessage_;
@@ -107,6 +119,8 @@ class KernelSession {
     bool anyCallFailed_ = false;
     bool sending_ = false;
     int ctrlCForwarded_ = 0;
+    bool keepSession_ = false;
+    bool endedByCtrlC_ = false;
 };
 
 }  // namespace minikernel

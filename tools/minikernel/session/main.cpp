@@ -51,7 +51,9 @@ InputsRead EvaluateStandardInput(minikernel::KernelSession& session, minikernel:
     // Prompts stay out of data that goes to a file or a pipe.
     const bool resultsOnTerminal = isatty(1) != 0;
     std::FILE* prompts = resultsOnTerminal ? stdout : stderr;
-    minikernel::LineEditor editor(stdin, prompts);
+    // A kernel's session outlives its calls: Ctrl-C stops a call or the program, never the session.
+    session.KeepSessionAfterCtrlC();
+    minikernel::LineEditor editor(stdin, prompts, minikernel::HistoryFile(minikernel::HistoryFile::ChosenPath()));
     std::fprintf(prompts, "minikernel with %s: Quit[] or Ctrl-D ends the session, Ctrl-C stops a call.\n\n",
                  program.c_str());
     for (int number = 1; !inputs.quit && !session.EndedByCtrlC();) {
