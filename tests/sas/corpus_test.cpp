@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "corpus.h"
@@ -94,6 +95,51 @@ TEST_F(CorpusTest, AnsweredFilesReadToTheAnswer) {
         }
     }
     std::cout << matched << " of " << answered << " answered files match exactly\n";
+}
+
+std::vector<std::uint8_t> Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Where the rows of a 32-bit mix page start when the pointers end 4 bytes short
+// of an 8-byte boundary: SAS pads (with anything), Stat/Transfer does not. The
+// cases are pandas-airline (release 9.0000M0, 13 pointers, rows at 184 after a
+// zero pad) written over as each writer would have written it.
+TEST_F(CorpusTest, MixPageRowsStartWhereTheirWriterPutThem) {
+    const fs::path airline = CorpusFolder() / "pandas-airline.sas7bdat";
+    if (!fs::exists(airline)) GTEST_SKIP() << "no pandas-airline in the corpus";
+    const std::vector<std::uint8_t> original = Bytes(airline);
+    constexpr std::size_t kRelease = 216, kPage = 1024, kPointersEnd = kPage + 24 + 13 * 12, kRowLength = 44;
+    const std::size_t rows = original[kPage + 18] - 13u;
+    const auto release = [](std::vector<std::uint8_t> bytes, std::string_view name) {
+        std::copy(name.begin(), name.end(), bytes.begin() + kRelease);
+        return bytes;
+    };
+    const auto pad = [](std::vector<std::uint8_t> bytes, std::uint8_t fill) {
+        std::fill_n(bytes.begin() + kPointersEnd, 4, fill);
+        return bytes;
+    };
+    // The rows moved 4 bytes up, to right after the pointers; YEAR's bytes are not zero.
+    std::vector<std::uint8_t> unaligned = original;
+    std::copy_n(original.begin() + kPointersEnd + 4, rows * kRowLength, unaligned.begin() + kPointersEnd);
+
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"Stat/Transfer, rows right after the pointers", unaligned},
+        {"Stat/Transfer, a pad of blanks", pad(original, ' ')},
+        {"SAS, a pad of other bytes", pad(release(original, "9.0401M6"), 0xAB)},
+    };
+    const nlohmann::json want = sas::testing::ToJson(sas::DataSet::FromBuffer(original, "pandas-airline.sas7bdat"));
+    ASSERT_EQ(want.size(), rows + 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const nlohmann::json got = sas::testing::ToJson(sas::DataSet::FromBuffer(c.bytes, "pandas-airline.sas7bdat"));
+        EXPECT_EQ(got, want) << FirstDifference(got, want);
+    }
 }
 
 TEST_F(CorpusTest, UnansweredFilesReadOrFailCleanly) {
