@@ -2,6 +2,7 @@
 // reader gives; the files without an answer read or fail cleanly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <filesystem>
@@ -139,6 +140,45 @@ TEST_F(CorpusTest, MixPageRowsStartWhereTheirWriterPutThem) {
         SCOPED_TRACE(c.what);
         const nlohmann::json got = sas::testing::ToJson(sas::DataSet::FromBuffer(c.bytes, "pandas-airline.sas7bdat"));
         EXPECT_EQ(got, want) << FirstDifference(got, want);
+    }
+}
+
+// csharp-doubles (32-bit, CHAR-compressed) stores 16 of its 25 rows as they
+// are; each begins in turn with a 4-byte signature and is still a row.
+TEST_F(CorpusTest, Rows32BitStoredAsTheyAreAreRowsWhateverTheirFirstBytes) {
+    const fs::path doubles = CorpusFolder() / "csharp-doubles.sas7bdat";
+    if (!fs::exists(doubles)) GTEST_SKIP() << "no csharp-doubles in the corpus";
+    const std::vector<std::uint8_t> original = Bytes(doubles);
+    const auto u32 = [&](std::size_t at) {
+        std::uint32_t value;
+        std::memcpy(&value, original.data() + at, 4);
+        return value;
+    };
+    const std::size_t page = u32(196), rowLength = 96;
+    std::vector<std::size_t> storedRows;  // where each row stored as it is begins
+    for (std::size_t i = 0; i < original[page + 20]; ++i) {
+        const std::size_t pointer = page + 24 + 12 * i;
+        const std::uint32_t offset = u32(pointer);
+        if (u32(pointer + 4) == rowLength && original[pointer + 8] == 0 && original[pointer + 9] == 1 &&
+            u32(page + offset) < 0xF6F6F6F6) {
+            storedRows.push_back(page + offset);
+        }
+    }
+    ASSERT_EQ(storedRows.size(), 16u);
+    const nlohmann::json want = sas::testing::ToJson(sas::DataSet::FromBuffer(original, "csharp-doubles.sas7bdat"));
+    for (const std::uint32_t signature :
+         {0xF7F7F7F7u, 0xF6F6F6F6u, 0xFFFFFC00u, 0xFFFFFBFEu, 0xFFFFFFFCu, 0xFFFFFFFDu, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
+        for (const std::size_t row : {storedRows.front(), storedRows.back()}) {
+            SCOPED_TRACE(std::to_string(signature) + " at " + std::to_string(row));
+            std::vector<std::uint8_t> bytes = original;
+            std::memcpy(bytes.data() + row, &signature, 4);
+            const nlohmann::json got = sas::testing::ToJson(sas::DataSet::FromBuffer(bytes, "csharp-doubles.sas7bdat"));
+            ASSERT_EQ(got.size(), want.size());
+            EXPECT_EQ(
+                std::count_if(got.begin(), got.end(),
+                              [&](const auto& r) { return std::find(want.begin(), want.end(), r) == want.end(); }),
+                1);
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "written_data_set.h"
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace {
 
@@ -149,6 +150,33 @@ TEST(SasDamagedInputTest, DeletedRowsDisagreeingWithTheAnnouncedCountFailWithBot
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ReadAll(c.bytes), c.message);
+    }
+}
+
+// In a compressed file a row that did not compress is a row by its pointer,
+// whatever its first bytes: here they are each signature in turn.
+TEST(SasDamagedInputTest, ARowStoredAsItIsIsARowWhateverItsFirstBytes) {
+    const std::vector<std::string> texts = {"Qz7#kW2!pL9@xV4$", "Hm3%tR8^bN1&cJ6*", "Ys5(gD0)fU2+eA7="};
+    std::vector<std::vector<sasgen::Value>> rows;
+    for (const std::string& text : texts) rows.push_back({std::string_view(text)});
+    const auto written = sas::testing::WrittenDataSet({{"T", sasgen::ColumnType::Text, 16, "", ""}}, rows,
+                                                      {.compression = sasgen::Compression::Char});
+    const std::string last = texts.back();
+    const auto at = std::search(written.begin(), written.end(), last.begin(), last.end());
+    ASSERT_NE(at, written.end()) << "the last row did not stay as it is";
+    const std::vector<std::string> signatures = {
+        "\xF7\xF7\xF7\xF7\0\0\0\0"s,         "\xF6\xF6\xF6\xF6\0\0\0\0"s,         "\0\xFC\xFF\xFF\xFF\xFF\xFF\xFF"s,
+        "\xFE\xFB\xFF\xFF\xFF\xFF\xFF\xFF"s, "\xFC\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s, "\xFD\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s,
+        "\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s};
+    for (const std::string& signature : signatures) {
+        SCOPED_TRACE(testing::PrintToString(signature));
+        std::vector<std::uint8_t> bytes = written;
+        std::copy(signature.begin(), signature.end(), bytes.begin() + (at - written.begin()));
+        const sas::DataSet dataSet = sas::DataSet::FromBuffer(bytes, "cars.sas7bdat");
+        sas::Cursor cursor(dataSet);
+        std::vector<std::string> got;
+        while (cursor.Next()) got.emplace_back(cursor.Text(0));
+        EXPECT_EQ(got, (std::vector<std::string>{texts[0], texts[1], signature + last.substr(8)}));
     }
 }
 
