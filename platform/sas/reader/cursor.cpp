@@ -44,7 +44,14 @@ bool Cursor::Next() {
             continue;
         }
         row_ = row;
-        ++delivered_;
+        if (++delivered_ == m.totalRows - m.deletedRows) {
+            // Before the last row is read, so that a failure still stops the answer:
+            // the walk ahead may load another page over it, so it is kept apart.
+            lastRow_.assign(row, row + m.rowLength);
+            row_ = lastRow_.data();
+            checkedDeletions_ = true;
+            RequireAnnouncedDeletions();
+        }
         return true;
     }
 }

@@ -25,8 +25,9 @@ class Cursor {
 
     // Moves onto the next row: the first call onto the first row. False after
     // the last, and at once for a data set without columns, which holds no
-    // values. Throws FormatError when the file is damaged, and after the last
-    // row when the pages mark another number of rows deleted than announced.
+    // values. Throws FormatError when the file is damaged, also when the pages
+    // mark another number of rows deleted than announced (found on the way to
+    // the last row, before it is delivered).
     bool Next();
 
     // The current row's value of a numeric column; false when it is missing.
@@ -52,6 +53,7 @@ class Cursor {
     std::uint64_t physical_ = 0;
     std::uint64_t deletedFound_ = 0;
     bool checkedDeletions_ = false;
+    std::vector<std::uint8_t> lastRow_;
 };
 
 }  // namespace sas
