@@ -8,6 +8,7 @@
 #include "numbers.h"
 #include "rdc.h"
 #include "rle.h"
+#include "subheaders.h"
 
 namespace {
 
@@ -132,6 +133,41 @@ TEST(SasNumbersTest, EverySasMissingValueIsMissing) {
             EXPECT_FALSE(sas::detail::DecodeNumber(little.data(), width, true, value)) << int(kind) << " " << width;
             EXPECT_EQ(value, 42);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// 64-bit signatures as the corpus files hold them, and 4 bytes of a signature
+// followed by anything else, as a row stored as it is may begin.
+TEST(SasSignaturesTest, In64BitFilesASignatureIsEightBytes) {
+    using sas::detail::SubheaderKind;
+    struct Case {
+        bool little;
+        std::vector<std::uint8_t> bytes;
+        SubheaderKind kind;
+    };
+    const std::vector<Case> cases = {
+        {true, {0xF7, 0xF7, 0xF7, 0xF7, 0, 0, 0, 0}, SubheaderKind::RowSize},
+        {true, {0xF6, 0xF6, 0xF6, 0xF6, 0, 0, 0, 0}, SubheaderKind::ColumnSize},
+        {true, {0x00, 0xFC, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, SubheaderKind::Counts},
+        {true, {0xFD, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, SubheaderKind::ColumnText},
+        {true, {0xFD, 0xFF, 0xFF, 0xFF, 0x41, 0x42, 0x43, 0x44}, SubheaderKind::Unknown},
+        {true, {0xF7, 0xF7, 0xF7, 0xF7, 0xFF, 0xFF, 0xFF, 0xFF}, SubheaderKind::Unknown},
+        {true, {0xFF, 0xFF, 0xFF, 0xFF, 0x20, 0x20, 0x20, 0x20}, SubheaderKind::Unknown},
+        {false, {0xF7, 0xF7, 0xF7, 0xF7, 0xFF, 0xFF, 0xFB, 0xFE}, SubheaderKind::RowSize},
+        {false, {0xF6, 0xF6, 0xF6, 0xF6, 0xFF, 0xFF, 0xFB, 0xFE}, SubheaderKind::ColumnSize},
+        {false, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFD}, SubheaderKind::ColumnText},
+        {false, {0xFF, 0xFF, 0xFF, 0xFD, 0x41, 0x42, 0x43, 0x44}, SubheaderKind::Unknown},
+    };
+    for (const Case& c : cases) {
+        sas::detail::Header header;
+        header.wide = true;
+        header.little = c.little;
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        EXPECT_EQ(sas::detail::Classify(c.bytes, header), c.kind);
     }
 }
 

@@ -2,6 +2,8 @@
 // place; the fuzzer's regression inputs replay through its own entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,8 +12,10 @@
 #include "read_everything.h"
 #include "sas/cursor.h"
 #include "sas/dataset.h"
+#include "written_data_set.h"
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace {
 
@@ -89,6 +93,91 @@ TEST(SasDamagedInputTest, APointerPastThePageIsReportedWithItsPlace) {
     EXPECT_EQ(
         ReadAll(bytes).rfind("page 1 of cars.sas7bdat: subheader pointer 1 points past the page (offset 70000", 0), 0u)
         << ReadAll(bytes);
+}
+
+// Five rows of one number, 1 to 5, on the mix page (page 1) or in compressed subheaders.
+std::vector<std::uint8_t> FiveRows(sasgen::Compression compression, std::uint64_t announcedDeleted) {
+    std::vector<std::vector<sasgen::Value>> rows;
+    for (int i = 1; i <= 5; ++i) rows.push_back({double(i)});
+    return sas::testing::WrittenDataSet({{"ID", sasgen::ColumnType::Number, 8, "", ""}}, rows,
+                                        {.compression = compression, .announced_deleted_rows = announcedDeleted});
+}
+
+constexpr std::size_t kHeader = 8192, kPageType = 32, kSubheaderCount = 36, kPageHeader = 40, kPointer = 24;
+
+// Sets the mix page's deleted-rows flag and marks the first `marked` rows in its
+// bitmap, which ends where the page's subheaders begin.
+std::vector<std::uint8_t> MarkDeleted(std::vector<std::uint8_t> bytes, std::size_t marked) {
+    std::uint8_t* page = bytes.data() + kHeader;
+    page[kPageType] |= 0x80;
+    std::size_t subheadersStart = bytes.size() - kHeader;
+    for (std::size_t i = 0; i < page[kSubheaderCount]; ++i) {
+        std::uint64_t offset = 0;
+        std::memcpy(&offset, page + kPageHeader + i * kPointer, 8);
+        subheadersStart = std::min<std::size_t>(subheadersStart, offset);
+    }
+    std::uint64_t mixRows = 0;  // the row size subheader's slots of a mix page
+    std::uint64_t firstOffset = 0;
+    std::memcpy(&firstOffset, page + kPageHeader, 8);
+    std::memcpy(&mixRows, page + firstOffset + 120, 8);
+    std::uint8_t* flags = page + subheadersStart - (mixRows + 7) / 8;
+    for (std::size_t r = 0; r < marked; ++r) flags[r / 8] |= static_cast<std::uint8_t>(0x80 >> (r % 8));
+    return bytes;
+}
+
+// The deleted rows the pages mark must be the number the row size subheader
+// announces: fewer would leave rows of the file out of the answer.
+TEST(SasDamagedInputTest, DeletedRowsDisagreeingWithTheAnnouncedCountFailWithBoth) {
+    using sasgen::Compression;
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"none marked, no flag", FiveRows(Compression::None, 2),
+         "cars.sas7bdat: the row size subheader announces 2 deleted rows of 5, the pages mark 0 deleted"},
+        {"none marked under the flag", MarkDeleted(FiveRows(Compression::None, 2), 0),
+         "cars.sas7bdat: the row size subheader announces 2 deleted rows of 5, the pages mark 0 deleted"},
+        {"one of two marked", MarkDeleted(FiveRows(Compression::None, 2), 1),
+         "cars.sas7bdat: the row size subheader announces 2 deleted rows of 5, the pages mark 1 deleted"},
+        {"more marked than announced", MarkDeleted(FiveRows(Compression::None, 1), 2),
+         "cars.sas7bdat: the row size subheader announces 1 deleted rows of 5, the pages mark 2 deleted"},
+        {"compressed, none marked", FiveRows(Compression::Char, 2),
+         "cars.sas7bdat: the row size subheader announces 2 deleted rows of 5, the pages mark 0 deleted"},
+        {"as announced", MarkDeleted(FiveRows(Compression::None, 2), 2), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ReadAll(c.bytes), c.message);
+    }
+}
+
+// In a compressed file a row that did not compress is a row by its pointer,
+// whatever its first bytes: here they are each signature in turn.
+TEST(SasDamagedInputTest, ARowStoredAsItIsIsARowWhateverItsFirstBytes) {
+    const std::vector<std::string> texts = {"Qz7#kW2!pL9@xV4$", "Hm3%tR8^bN1&cJ6*", "Ys5(gD0)fU2+eA7="};
+    std::vector<std::vector<sasgen::Value>> rows;
+    for (const std::string& text : texts) rows.push_back({std::string_view(text)});
+    const auto written = sas::testing::WrittenDataSet({{"T", sasgen::ColumnType::Text, 16, "", ""}}, rows,
+                                                      {.compression = sasgen::Compression::Char});
+    const std::string last = texts.back();
+    const auto at = std::search(written.begin(), written.end(), last.begin(), last.end());
+    ASSERT_NE(at, written.end()) << "the last row did not stay as it is";
+    const std::vector<std::string> signatures = {
+        "\xF7\xF7\xF7\xF7\0\0\0\0"s,         "\xF6\xF6\xF6\xF6\0\0\0\0"s,         "\0\xFC\xFF\xFF\xFF\xFF\xFF\xFF"s,
+        "\xFE\xFB\xFF\xFF\xFF\xFF\xFF\xFF"s, "\xFC\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s, "\xFD\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s,
+        "\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s};
+    for (const std::string& signature : signatures) {
+        SCOPED_TRACE(testing::PrintToString(signature));
+        std::vector<std::uint8_t> bytes = written;
+        std::copy(signature.begin(), signature.end(), bytes.begin() + (at - written.begin()));
+        const sas::DataSet dataSet = sas::DataSet::FromBuffer(bytes, "cars.sas7bdat");
+        sas::Cursor cursor(dataSet);
+        std::vector<std::string> got;
+        while (cursor.Next()) got.emplace_back(cursor.Text(0));
+        EXPECT_EQ(got, (std::vector<std::string>{texts[0], texts[1], signature + last.substr(8)}));
+    }
 }
 
 // Each input the fuzzer once broke the reader with, and the start of the

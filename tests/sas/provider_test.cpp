@@ -255,4 +255,48 @@ TEST_F(SasProviderWrittenTableTest, TextsMarkedAnyReadInTheAnsiCodePage) {
     }
 }
 
+// A program writes each row as it moves onto it: a failure found after the
+// last row is current would come when nothing of the answer can be taken back.
+TEST_F(SasProviderWrittenTableTest, UnmarkedDeletedRowsFailBeforeTheLastRowIsCurrent) {
+    {
+        sasgen::Writer writer(dir_ / "five.sas7bdat", {{"ID", sasgen::ColumnType::Number, 8, "", ""}},
+                              {.announced_deleted_rows = 2});
+        for (int i = 1; i <= 5; ++i) writer.add_row(std::vector<sasgen::Value>{double(i)});
+        writer.finish();
+    }
+    _RecordsetPtr recordset = OpenTable(Connect(WindowsDir()), "five");
+    EXPECT_EQ(recordset->GetRecordCount(), 3);
+    recordset->MoveNext();
+    try {
+        recordset->MoveNext();
+        ADD_FAILURE() << "moved onto the last of the rows not deleted";
+    } catch (const _com_error& error) {
+        EXPECT_EQ(Utf8(error.Description()),
+                  "five.sas7bdat: the row size subheader announces 2 deleted rows of 5, the pages mark 0 deleted");
+    }
+}
+
+// Names and values alike, in the code pages whose converters hold a letter back.
+TEST_F(SasProviderWrittenTableTest, TextsEndingInALetterThatMayTakeAMarkReadWhole) {
+    struct Case {
+        const char* encoding;
+        std::string bytes;
+        std::string utf8;
+    };
+    const std::vector<Case> cases = {{"whebrew", "\xF9\xEC\xE5\xED", "שלום"}, {"wvietnamese", "caf\xE9", "café"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        {
+            sasgen::Options options;
+            options.encoding = sasgen::encoding_code(c.encoding).value();
+            sasgen::Writer writer(dir_ / "texts.sas7bdat", {{c.bytes, sasgen::ColumnType::Text, 8, "", ""}}, options);
+            const sasgen::Value row[] = {std::string_view(c.bytes)};
+            writer.add_row(row);
+            writer.finish();
+        }
+        const nlohmann::json got = ReadAll(OpenTable(Connect(WindowsDir()), "texts"));
+        EXPECT_EQ(got, nlohmann::json::array({{c.utf8}, {c.utf8}}));
+    }
+}
+
 }  // namespace

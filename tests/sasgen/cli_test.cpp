@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"IN", "OUT"},
             R"({"encoding": "wlatin1", "columns": [{"name": "A", "type": "char", "width": 9}], "rows": [["日本"]]})",
             1,
-            "rows[0][0]: \"日本\" has no form in WINDOWS-1252"},
+            "rows[0][0]: \"日本\" has no form in CP1252"},
         Failure{"unknown_encoding",
                 {"IN", "OUT"},
                 R"({"encoding": "klingon", "columns": []})",

@@ -20,8 +20,13 @@ Cursor& Cursor::operator=(Cursor&&) noexcept = default;
 
 bool Cursor::Next() {
     const detail::Metadata& m = state_->metadata;
-    if (fields_.empty() || delivered_ >= m.totalRows - m.deletedRows) {
+    if (fields_.empty()) return false;
+    if (delivered_ >= m.totalRows - m.deletedRows) {
         row_ = nullptr;
+        if (!checkedDeletions_) {
+            checkedDeletions_ = true;
+            RequireAnnouncedDeletions();
+        }
         return false;
     }
     for (;;) {
@@ -29,15 +34,52 @@ bool Cursor::Next() {
         bool deleted = false;
         if (physical_ < m.totalRows) row = walk_->Advance(deleted);
         if (!row) {
+            if (physical_ == m.totalRows) FailDeletions();
             throw FormatError(state_->displayName + ": the rows end after " + std::to_string(delivered_) + " of the " +
                               std::to_string(m.totalRows - m.deletedRows) + " the file announces");
         }
         ++physical_;
-        if (deleted) continue;
+        if (deleted) {
+            ++deletedFound_;
+            continue;
+        }
         row_ = row;
-        ++delivered_;
+        if (++delivered_ == m.totalRows - m.deletedRows) {
+            // Before the last row is read, so that a failure still stops the answer:
+            // the walk ahead may load another page over it, so it is kept apart.
+            lastRow_.assign(row, row + m.rowLength);
+            row_ = lastRow_.data();
+            checkedDeletions_ = true;
+            RequireAnnouncedDeletions();
+        }
         return true;
     }
+}
+
+// Rows after the last one delivered must all be marked deleted: one that is
+// not would be a row of the file that the answer leaves out. Rows the pages
+// lack are no such row (a compressed file drops the pointers of deleted ones).
+void Cursor::RequireAnnouncedDeletions() {
+    const detail::Metadata& m = state_->metadata;
+    bool unmarked = false;
+    while (physical_ < m.totalRows) {
+        bool deleted = false;
+        if (!walk_->Advance(deleted)) break;
+        ++physical_;
+        if (deleted) {
+            ++deletedFound_;
+        } else {
+            unmarked = true;
+        }
+    }
+    if (unmarked) FailDeletions();
+}
+
+void Cursor::FailDeletions() const {
+    const detail::Metadata& m = state_->metadata;
+    throw FormatError(state_->displayName + ": the row size subheader announces " + std::to_string(m.deletedRows) +
+                      " deleted rows of " + std::to_string(m.totalRows) + ", the pages mark " +
+                      std::to_string(deletedFound_) + " deleted");
 }
 
 bool Cursor::Number(std::size_t column, double& out) const {

@@ -32,6 +32,7 @@ void ReadMetadata(DataSetState& state) {
     std::vector<std::uint8_t> buffer(state.header.pageSize);
     std::vector<detail::SubheaderPointer> pointers;
     std::vector<detail::SubheaderSpan> spans;
+    detail::PointerPlace described;
     for (std::uint64_t p = 0; p < state.pageCount; ++p) {
         state.source->Read(state.PageOffset(p), buffer);
         const std::string where = state.Where(p);
@@ -39,18 +40,21 @@ void ReadMetadata(DataSetState& state) {
         detail::ReadPointers(page, state.header, where, pointers);
         detail::RequireDisjointSubheaders(pointers, page, state.header, where, spans);
         bool rowsBegin = page.HasRowArea();
-        for (const detail::SubheaderPointer& pointer : pointers) {
+        for (std::size_t i = 0; i < pointers.size(); ++i) {
+            const detail::SubheaderPointer& pointer = pointers[i];
             if (pointer.length == 0 || (pointer.compression & detail::kCompressionSkip)) continue;
             const detail::Bytes sub = page.bytes.subspan(pointer.offset, pointer.length);
-            if (detail::IsRowSubheader(pointer, sub, state.header)) {
+            if (detail::IsRowSubheader(pointer, sub, state.header, described.page != UINT64_MAX)) {
                 rowsBegin = true;
                 continue;
             }
             builder.Add(detail::Classify(sub, state.header), sub, where);
+            if (described.page == UINT64_MAX && builder.DescribesCompressedRows()) described = {p, i + 1};
         }
         if (rowsBegin && builder.HasLayout()) break;
     }
     state.metadata = builder.Finish();
+    state.metadata.describedBy = described;
     const detail::Metadata& m = state.metadata;
     if (m.compression == detail::Compression::None && m.totalRows > 0 &&
         m.rowLength > state.header.pageSize - state.header.PageHeaderSize()) {

@@ -26,7 +26,8 @@ const char* KindName(SubheaderKind kind) {
 std::string Described(const SubheaderPointer& pointer, const Page& page, const Header& header,
                       const SubheaderSpan& span) {
     const Bytes sub = page.bytes.subspan(pointer.offset, pointer.length);
-    const char* kind = IsRowSubheader(pointer, sub, header) ? "row" : KindName(Classify(sub, header));
+    // Only names the subheader: a row that looks like metadata is named as metadata.
+    const char* kind = IsRowSubheader(pointer, sub, header, false) ? "row" : KindName(Classify(sub, header));
     const std::string at = " at offset " + std::to_string(span.offset);
     if (kind) return "the " + std::string(kind) + " subheader" + at;
     return "the subheader of pointer " + std::to_string(span.pointer + 1) + at;

@@ -5,11 +5,7 @@
 namespace sas {
 namespace {
 
-struct Known {
-    std::uint8_t code;
-    const char* sasName;
-    const char* iconvName;  // null: the session's ANSI code page
-};
+using Known = KnownEncoding;
 
 // Where SAS's name and iconv's differ in coverage, the iconv name is the
 // superset SAS actually writes: files marked euc-cn hold GBK text, and
@@ -92,6 +88,10 @@ constexpr std::array kKnown{
 };
 
 }  // namespace
+
+std::span<const KnownEncoding> KnownEncodings() {
+    return kKnown;
+}
 
 Encoding EncodingOf(std::uint8_t code, std::string_view ansiIconvName) {
     for (const Known& known : kKnown) {

@@ -17,7 +17,7 @@ struct Header {
     std::uint32_t pageSize = 0;
     std::uint64_t pageCount = 0;
     std::string datasetName;
-    std::string release;  // informational only: never checked
+    std::string release;  // tells Stat/Transfer's files (where their rows start), nothing else
 
     std::size_t WordSize() const { return wide ? 8 : 4; }
     std::size_t PageHeaderSize() const { return wide ? 40 : 24; }

@@ -1,9 +1,13 @@
 #include "page.h"
 
+#include <algorithm>
+
 #include "sas/format_error.h"
 
 namespace sas::detail {
 namespace {
+
+constexpr std::string_view kStatTransferRelease = "9.0000M0";
 
 PageKind KindOf(std::uint16_t type) {
     if (type & 0x8000) return PageKind::Other;  // compression tables: nothing to read
@@ -55,9 +59,18 @@ void ReadPointers(const Page& page, const Header& header, const std::string& whe
     for (std::size_t i = 0; i < page.subheaderCount; ++i) out.push_back(PointerAt(page, header, i, where));
 }
 
+// SAS starts rows at the first 8-byte boundary after the pointers. Stat/Transfer
+// (release "9.0000M0") starts them right after the pointers, unless the 4 bytes
+// before the boundary are zeros or blanks, the pad its other files leave.
 std::size_t RowAreaStart(const Page& page, const Header& header) {
-    std::size_t start = header.PageHeaderSize() + std::size_t{page.subheaderCount} * header.PointerSize();
-    return (start + 7) / 8 * 8;  // rows are 8-byte aligned
+    const std::size_t pointersEnd = header.PageHeaderSize() + std::size_t{page.subheaderCount} * header.PointerSize();
+    const std::size_t aligned = (pointersEnd + 7) / 8 * 8;
+    if (aligned == pointersEnd || header.release != kStatTransferRelease || aligned > page.bytes.size()) return aligned;
+    const Bytes pad = page.bytes.subspan(pointersEnd, aligned - pointersEnd);
+    const auto all = [&](std::uint8_t byte) {
+        return std::all_of(pad.begin(), pad.end(), [&](auto b) { return b == byte; });
+    };
+    return all(0) || all(' ') ? aligned : pointersEnd;
 }
 
 }  // namespace sas::detail

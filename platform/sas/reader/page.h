@@ -44,7 +44,8 @@ Page ParsePage(Bytes bytes, const Header& header, const std::string& where);
 SubheaderPointer PointerAt(const Page& page, const Header& header, std::size_t index, const std::string& where);
 // Every pointer of the page, each checked, into out (room kept between pages).
 void ReadPointers(const Page& page, const Header& header, const std::string& where, std::vector<SubheaderPointer>& out);
-// Where uncompressed rows start on a page of kind Data or Mix.
+// Where uncompressed rows start on a page of kind Data or Mix: after the pointers, on
+// an 8-byte boundary unless the writer did not align them.
 std::size_t RowAreaStart(const Page& page, const Header& header);
 
 }  // namespace sas::detail

@@ -9,7 +9,8 @@
 
 namespace sas::detail {
 
-PageWalk::PageWalk(const DataSetState& state) : state_(state), page_(state.header.pageSize) {}
+PageWalk::PageWalk(const DataSetState& state)
+    : state_(state), describedBy_(state.metadata.describedBy), page_(state.header.pageSize) {}
 
 void PageWalk::LoadPage() {
     state_.source->Read(state_.PageOffset(pageIndex_), page_);
@@ -88,9 +89,10 @@ const std::uint8_t* PageWalk::Advance(bool& deleted) {
             LoadPage();
         }
         while (nextPointer_ < pointers_.size()) {
+            const bool afterDescription = PointerPlace{pageIndex_ - 1, nextPointer_}.AtOrAfter(describedBy_);
             const SubheaderPointer& pointer = pointers_[nextPointer_++];
             const Bytes sub = view_.bytes.subspan(pointer.offset, pointer.length);
-            if (IsRowSubheader(pointer, sub, state_.header)) return DecodeSubheaderRow(pointer);
+            if (IsRowSubheader(pointer, sub, state_.header, afterDescription)) return DecodeSubheaderRow(pointer);
         }
         if (areaRow_ < areaRows_) {
             const std::size_t index = areaRow_++;

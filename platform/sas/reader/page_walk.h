@@ -9,6 +9,7 @@
 #include "dataset_state.h"
 #include "disjoint_subheaders.h"
 #include "page.h"
+#include "subheaders.h"
 
 namespace sas::detail {
 
@@ -26,6 +27,7 @@ class PageWalk {
     const std::uint8_t* DecodeSubheaderRow(const SubheaderPointer& pointer);
 
     const DataSetState& state_;
+    PointerPlace describedBy_;
     std::vector<std::uint8_t> page_;
     std::vector<std::uint8_t> row_;
     std::vector<SubheaderPointer> pointers_;  // the loaded page's

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "numbers.h"
 #include "sas/format_error.h"
@@ -45,12 +46,19 @@ Compression CompressionNamedIn(Bytes text, std::size_t wordSize) {
 
 }  // namespace
 
+// In 64-bit files a signature is 8 bytes: the 4-byte one and a half of zeros
+// (row and column size) or of ones (the rest), that half second in little-endian
+// files and first in big-endian ones, whose row and column size signatures come
+// first instead, followed by bytes of no meaning.
 SubheaderKind Classify(Bytes subheader, const Header& header) {
     if (subheader.size() < 4) return SubheaderKind::Unknown;
     std::uint32_t signature = Load32(subheader.data(), header.little);
-    // A 64-bit big-endian signature keeps its meaningful half second.
-    if (header.wide && !header.little && subheader.size() >= 8 && (signature == 0 || signature == 0xFFFFFFFF)) {
-        signature = Load32(subheader.data() + 4, header.little);
+    if (header.wide && subheader.size() >= 8) {
+        std::uint32_t other = Load32(subheader.data() + 4, header.little);
+        if (!header.little && (signature == 0 || signature == 0xFFFFFFFF)) std::swap(signature, other);
+        const bool sizes = signature == kRowSize || signature == kColumnSize;
+        const bool whole = header.little ? other == (sizes ? 0u : 0xFFFFFFFFu) : sizes || other == 0xFFFFFFFF;
+        if (!whole) return SubheaderKind::Unknown;
     }
     switch (signature) {
         case kRowSize: return SubheaderKind::RowSize;
@@ -65,12 +73,12 @@ SubheaderKind Classify(Bytes subheader, const Header& header) {
     }
 }
 
-bool IsRowSubheader(const SubheaderPointer& pointer, Bytes subheader, const Header& header) {
+bool IsRowSubheader(const SubheaderPointer& pointer, Bytes subheader, const Header& header, bool afterDescription) {
     if (pointer.length == 0 || (pointer.compression & kCompressionSkip)) return false;
     if (pointer.compression == kCompressionRow) return true;
-    // A row that did not compress is stored as it is, with no signature.
+    // A row that did not compress is stored as it is.
     return pointer.compression == kCompressionNone && pointer.type == 1 &&
-           Classify(subheader, header) == SubheaderKind::Unknown;
+           (afterDescription || Classify(subheader, header) == SubheaderKind::Unknown);
 }
 
 MetadataBuilder::MetadataBuilder(const Header& header, std::string displayName, Encoding encoding)
@@ -134,6 +142,11 @@ void MetadataBuilder::Add(SubheaderKind kind, Bytes sub, const std::string& wher
         case SubheaderKind::ColumnList:
         case SubheaderKind::Unknown: return;
     }
+}
+
+bool MetadataBuilder::DescribesCompressedRows() const {
+    return HasLayout() && metadata_.compression != Compression::None && names_.size() >= columnCount_ &&
+           attributes_.size() >= columnCount_ && formats_.size() >= columnCount_;
 }
 
 std::string MetadataBuilder::Resolve(const TextRef& ref, bool strict, const std::string& what) const {

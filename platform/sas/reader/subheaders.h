@@ -28,8 +28,22 @@ enum class SubheaderKind {
 
 SubheaderKind Classify(Bytes subheader, const Header& header);
 
-// True when the subheader holds a row rather than metadata.
-bool IsRowSubheader(const SubheaderPointer& pointer, Bytes subheader, const Header& header);
+// True when the subheader holds a row rather than metadata. In a compressed
+// file a row that did not compress has the pointer of metadata (compression 0,
+// type 1): before the table's description is whole only the signature tells
+// them apart; after it (afterDescription), the pointer alone makes a row, for
+// such a row may begin with any bytes, a signature's among them.
+bool IsRowSubheader(const SubheaderPointer& pointer, Bytes subheader, const Header& header, bool afterDescription);
+
+// A place among the pages' subheader pointers, in file order.
+struct PointerPlace {
+    std::uint64_t page = UINT64_MAX;
+    std::size_t pointer = 0;
+
+    bool AtOrAfter(const PointerPlace& other) const {
+        return page != other.page ? page > other.page : pointer >= other.pointer;
+    }
+};
 
 enum class Compression { None, Rle, Rdc };
 
@@ -40,6 +54,7 @@ struct Metadata {
     std::uint64_t mixPageRows = 0;  // most rows a mix page can hold
     Compression compression = Compression::None;
     std::vector<Column> columns;
+    PointerPlace describedBy;  // the first pointer after a compressed file's whole description
 };
 
 class MetadataBuilder {
@@ -50,6 +65,8 @@ class MetadataBuilder {
     // Takes in one subheader of the given kind; where names its page.
     void Add(SubheaderKind kind, Bytes subheader, const std::string& where);
     bool HasLayout() const { return haveRowSize_ && haveColumnSize_; }
+    // Every column named, laid out and formatted, in a file that names its compression.
+    bool DescribesCompressedRows() const;
     // Resolves names, formats and labels; throws FormatError when a column is incomplete.
     Metadata Finish() const;
 

@@ -23,6 +23,8 @@ class BoundedOutput {
     }
 
     void Commit(std::size_t bytes) { size_ += bytes / sizeof(Unit); }
+    // After iconv filled the window: a count goes on in the scratch, a buffer is full.
+    bool MakeRoom() const { return Counting(); }
 
     // False when the buffer has no room for all of them.
     bool Put(std::span<const Unit> units) {

@@ -5,7 +5,10 @@
 #include <memory>
 #include <unordered_map>
 
+#include "bounded_output.h"
+#include "convert_whole.h"
 #include "win32_host_text.h"
+#include "winerror.h"
 
 namespace win32::nls {
 namespace {
@@ -17,9 +20,10 @@ bool MapsAsciiToItself(iconv_t toWide) {
     char bytes[127];
     for (int i = 0; i < 127; ++i) bytes[i] = static_cast<char>(i + 1);
     char16_t units[127] = {};
-    const IconvStep step = RunIconv(toWide, bytes, {reinterpret_cast<char*>(units), sizeof units});
-    ResetIconv(toWide);
-    if (step.stop != IconvStep::Stop::Done || step.produced != sizeof units) return false;
+    BoundedOutput<char16_t> output(units, 127);
+    const DWORD error = ConvertWhole(toWide, bytes, output,
+                                     [](std::size_t, std::size_t&) -> DWORD { return ERROR_NO_UNICODE_TRANSLATION; });
+    if (error != ERROR_SUCCESS || output.Size() != 127) return false;
     for (int i = 0; i < 127; ++i) {
         if (units[i] != static_cast<char16_t>(i + 1)) return false;
     }
@@ -27,12 +31,6 @@ bool MapsAsciiToItself(iconv_t toWide) {
 }
 
 }  // namespace
-
-IconvDescriptor::IconvDescriptor(const char* to, const char* from) : handle_(iconv_open(to, from)) {}
-
-IconvDescriptor::~IconvDescriptor() {
-    if (IsOpen()) iconv_close(handle_);
-}
 
 Converters::Converters(const char* iconvName) : toWide(kWide, iconvName), fromWide(iconvName, kWide) {
     if (toWide.IsOpen() && fromWide.IsOpen()) asciiTransparent = MapsAsciiToItself(toWide.Get());
@@ -66,10 +64,15 @@ IconvStep RunIconv(iconv_t descriptor, std::span<const char> input, std::span<ch
     IconvStep::Stop stop = IconvStep::Stop::Done;
     if (iconv(descriptor, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) {
         stop = errno == E2BIG ? IconvStep::Stop::OutputFull : IconvStep::Stop::Unconvertible;
-    } else if (iconv(descriptor, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1)) {
-        stop = IconvStep::Stop::OutputFull;  // no room for the closing shift sequence
     }
     return {input.size() - inLeft, output.size() - outLeft, stop};
+}
+
+IconvStep RunIconvFlush(iconv_t descriptor, std::span<char> output) {
+    char* out = output.data();
+    std::size_t outLeft = output.size();
+    const bool full = iconv(descriptor, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1);
+    return {0, output.size() - outLeft, full ? IconvStep::Stop::OutputFull : IconvStep::Stop::Done};
 }
 
 void ResetIconv(iconv_t descriptor) {

@@ -6,23 +6,12 @@
 #include <cstddef>
 #include <span>
 
+#include "win32_host_iconv.h"
 #include "windef.h"
 
 namespace win32::nls {
 
-class IconvDescriptor {
-  public:
-    IconvDescriptor(const char* to, const char* from);
-    ~IconvDescriptor();
-    IconvDescriptor(const IconvDescriptor&) = delete;
-    IconvDescriptor& operator=(const IconvDescriptor&) = delete;
-
-    bool IsOpen() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
-    iconv_t Get() const { return handle_; }
-
-  private:
-    iconv_t handle_;
-};
+using win32::IconvDescriptor;
 
 struct Converters {
     explicit Converters(const char* iconvName);
@@ -44,9 +33,12 @@ struct IconvStep {
     Stop stop;
 };
 
+// Converts until the input ends or iconv stops; what it holds back stays held.
 IconvStep RunIconv(iconv_t descriptor, std::span<const char> input, std::span<char> output);
+// Writes what iconv holds back and returns to the initial state; stops OutputFull without room.
+IconvStep RunIconvFlush(iconv_t descriptor, std::span<char> output);
 
-// Forgets any half-read sequence, after a stop at an unconvertible one.
+// Forgets any held or half-read sequence.
 void ResetIconv(iconv_t descriptor);
 
 }  // namespace win32::nls

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <span>
 
+#include "bounded_output.h"
 #include "code_pages.h"
 #include "convert_whole.h"
 #include "converters.h"

@@ -3,6 +3,7 @@
 #include <span>
 #include <string_view>
 
+#include "bounded_output.h"
 #include "code_pages.h"
 #include "convert_whole.h"
 #include "converters.h"

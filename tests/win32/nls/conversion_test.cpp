@@ -199,3 +199,19 @@ TEST(CodePageConversion, RejectsBadArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+// glibc's CP1255 holds each letter back until it knows no combining mark follows.
+TEST(CodePageConversion, ALetterHeldBackIsCountedAndNeverLeftForTheNextCall) {
+    const std::string shalom = "\xF9\xEC\xE5\xED";
+    EXPECT_EQ(ToWide(1255, shalom), u"שלום");
+    WCHAR three[3];
+    SetLastError(0);
+    EXPECT_EQ(MultiByteToWideChar(1255, 0, shalom.data(), 4, three, 3), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(ToWide(1255, "\xF9"), u"ש");
+    EXPECT_EQ(ToWide(1255, "\xF9\xFF"), u"ש\uFFFD");
+}
+
+}  // namespace

@@ -50,6 +50,7 @@ struct CountsFields {
 };
 
 inline constexpr std::size_t kRowCountField = 48;
+inline constexpr std::size_t kDeletedRowCountField = 56;
 inline constexpr std::size_t kPageCountField = 560;
 
 std::vector<std::uint8_t> column_text_subheader(std::span<const std::uint8_t> block);

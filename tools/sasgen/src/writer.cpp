@@ -88,6 +88,8 @@ struct Writer::State {
         file.overwrite(row_size_offset + kPageCountField, field);
         w.u64(0, rows);
         file.overwrite(row_size_offset + kRowCountField, field);
+        w.u64(0, options.announced_deleted_rows);
+        file.overwrite(row_size_offset + kDeletedRowCountField, field);
         file.commit();
     }
 

@@ -47,6 +47,9 @@ struct Options {
     std::uint32_t page_size = 8192;  // grown when one row or one subheader would not fit
     std::string dataset_name = "DATASET";
     double timestamp = 2051308800.0;  // 2025-01-01 in seconds since 1960; fixed so output is reproducible
+    // A damaged file: the row size subheader announces this many of the rows
+    // deleted, while no page marks any. 0 in every sound file.
+    std::uint64_t announced_deleted_rows = 0;
 };
 
 // Streams rows to disk: memory holds the metadata and one page, whatever the row count.

@@ -25,7 +25,9 @@ class Cursor {
 
     // Moves onto the next row: the first call onto the first row. False after
     // the last, and at once for a data set without columns, which holds no
-    // values. Throws FormatError when the file is damaged.
+    // values. Throws FormatError when the file is damaged, also when the pages
+    // mark another number of rows deleted than announced (found on the way to
+    // the last row, before it is delivered).
     bool Next();
 
     // The current row's value of a numeric column; false when it is missing.
@@ -35,6 +37,9 @@ class Cursor {
     std::string_view Text(std::size_t column) const;
 
   private:
+    void RequireAnnouncedDeletions();
+    [[noreturn]] void FailDeletions() const;
+
     struct Field {
         std::uint32_t offset;
         std::uint32_t length;
@@ -46,6 +51,9 @@ class Cursor {
     bool little_ = true;
     std::uint64_t delivered_ = 0;
     std::uint64_t physical_ = 0;
+    std::uint64_t deletedFound_ = 0;
+    bool checkedDeletions_ = false;
+    std::vector<std::uint8_t> lastRow_;
 };
 
 }  // namespace sas
