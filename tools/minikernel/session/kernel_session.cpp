@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <thread>
 
 #include "language/reader.h"
@@ -79,8 +80,9 @@ const char* MessageName(int message) {
 
 }  // namespace
 
-// Thrown out of the reading of an answer once Ctrl-C has asked the program to end.
-struct CallEndedByCtrlC {};
+// Thrown out of the reading of an answer once Ctrl-C has asked the program to
+// end, or the answer can no longer be written.
+struct AnswerNotWanted {};
 
 // Counts the parts of an answer for its progress bar and its printer, and
 // passes on Ctrl-C while a long answer streams in.
@@ -100,8 +102,11 @@ class KernelSession::AnswerWatcher final : public PartWatcher {
             session_.ForwardCtrlC();
             // The rest of the answer is not wanted; the program ends sooner when nobody reads it.
             if (session_.EndedByCtrlC()) {
-                throw CallEndedByCtrlC{};
+                throw AnswerNotWanted{};
             }
+        }
+        if (session_.OutputFailed()) {
+            throw AnswerNotWanted{};
         }
     }
     void Finish() override { session_.progress_.Finish(); }
@@ -153,6 +158,25 @@ void KernelSession::PrintMessage(std::string_view line) {
         }
     }
     err_.Flush();
+}
+
+void KernelSession::CheckOutput(const std::string& during) {
+    if (!OutputFailed()) {
+        return;
+    }
+    const bool onOutput = out_.WriteError() != 0;
+    const int error = onOutput ? out_.WriteError() : err_.WriteError();
+    std::string what = std::string(onOutput ? "standard output" : "standard error") + " could not be written (" +
+                       std::strerror(error) + ")" + during;
+    if (link_ != nullptr) {
+        // As a kernel that quits: the program is not to go on writing an answer nobody reads.
+        TraceText(">> message terminate");
+        MLPutMessage(link_, MLTerminateMessage);
+        CloseLink();
+        const std::string status = WaitForProgram();
+        what += "; " + program_ + " " + (status.empty() ? "exited with code 0" : status);
+    }
+    throw OutputFailure(what, error);
 }
 
 void KernelSession::TraceText(const std::string& line) {
@@ -328,6 +352,7 @@ InputOutcome KernelSession::EvaluateInput(std::string_view text) {
         }
         evaluator_.EvaluateAndPrint(*read.expression, *results_);
     }
+    CheckOutput();
     return InputOutcome::Evaluated;
 }
 
@@ -489,11 +514,11 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
         }
         AnswerWatcher watcher(*this, results);
         LinkReadOutcome outcome = LinkReadOutcome::Failed;
-        bool endedByCtrlC = false;
+        bool notWanted = false;
         try {
             outcome = ReadLinkExpression(link_, sink, &watcher);
-        } catch (const CallEndedByCtrlC&) {
-            endedByCtrlC = true;
+        } catch (const AnswerNotWanted&) {
+            notWanted = true;
         }
         progress_.Finish();
         if (outcome != LinkReadOutcome::Complete) {
@@ -502,9 +527,13 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
                 err_.Flush();
             }
             if (results != nullptr) {
-                NoteCut(results->AbandonResult(), watcher.Parts(), awaited);
+                const CutResult cut = results->AbandonResult();
+                if (!OutputFailed()) {
+                    NoteCut(cut, watcher.Parts(), awaited);
+                }
             }
-            if (endedByCtrlC) {
+            CheckOutput(" while printing the answer to " + Visible(awaited));
+            if (notWanted) {
                 Fail("Ctrl-C ended the call " + awaited);
             }
             if (outcome == LinkReadOutcome::Failed) {
@@ -522,6 +551,7 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
         MLNewPacket(link_);
         if (results != nullptr) {
             results->EndResult();
+            CheckOutput(" while printing the answer to " + Visible(awaited));
             anyCallFailed_ = anyCallFailed_ || results->Failed();
             return std::nullopt;
         }
