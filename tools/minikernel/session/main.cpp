@@ -45,7 +45,12 @@ InputsRead EvaluateStandardInput(minikernel::KernelSession& session, minikernel:
     InputsRead inputs;
     if (isatty(0) == 0) {
         std::string line;
-        while (!inputs.quit && !session.EndedByCtrlC() && std::getline(std::cin, line)) {
+        for (bool first = true; !inputs.quit && !session.EndedByCtrlC() && std::getline(std::cin, line);
+             first = false) {
+            // The byte-order mark that Notepad puts before a UTF-8 file.
+            if (first && line.starts_with("\xEF\xBB\xBF")) {
+                line.erase(0, 3);
+            }
             Take(session.EvaluateInput(line), inputs);
         }
         return inputs;
