@@ -84,8 +84,9 @@ const char* MessageName(int message) {
 // end, or the answer can no longer be written.
 struct AnswerNotWanted {};
 
-// Counts the parts of an answer for its progress bar and its printer, and
-// passes on Ctrl-C while a long answer streams in.
+// Counts the parts of an answer for its progress bar and its printer, passes
+// on Ctrl-C while a long answer streams in, and stops the reading once the
+// output has failed.
 class KernelSession::AnswerWatcher final : public PartWatcher {
   public:
     AnswerWatcher(KernelSession& session, ResultFormat* results) : session_(session), results_(results) {}

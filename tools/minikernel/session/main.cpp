@@ -176,6 +176,9 @@ int main(int argc, char** argv) {
         }
         return session->AnyCallFailed() ? exitCallFailed : exitAnswered;
     } catch (const minikernel::OutputFailure& failure) {
+        if (session && session->EndedByCtrlC()) {
+            EndByCtrlC();
+        }
         return EndByFailedOutput(failure.what(), failure.Error());
     } catch (const minikernel::SessionFailure& failure) {
         Complain(failure.what());
