@@ -100,8 +100,8 @@ TEST(MinikernelFailedWrites, AFullDiskKeepsOnlyTheAnswersThatWereWrittenWhole) {
         GTEST_SKIP() << "a 1 MiB tmpfs to fill needs root, and a mount this process may make";
     }
     const std::string file = disk.File("table.csv").string();
-    const ProgramRun run = RunRedirected(">'" + file + "'", {"--format", "csv", "-e", "Table[1]", "-e",
-                                                             "Table[100000]", "-e", "Table[1]"});
+    const ProgramRun run = RunRedirected(
+        ">'" + file + "'", {"--format", "csv", "-e", "Table[1]", "-e", "Table[100000]", "-e", "Table[1]"});
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_NE(run.err.find("standard output could not be written (No space left on device) while printing the "
                            "answer to Table[100000]"),
@@ -211,8 +211,9 @@ TEST(MinikernelFailedWrites, AReaderThatGoesAwayEndsTheImportAndTheProgram) {
         const SocketFolder sockets;
         const LeftReader left = RunIntoReaderThatLeaves(arguments, true, sockets.Setting());
         EXPECT_EQ(left.exitCode, 1) << left.err;
-        EXPECT_TRUE(left.err.starts_with("minikernel: standard output could not be written (Broken pipe) while "
-                                         "printing the answer to Veldrin["))
+        EXPECT_TRUE(
+            left.err.starts_with("minikernel: standard output could not be written (Broken pipe) while "
+                                 "printing the answer to Veldrin["))
             << left.err;
         EXPECT_TRUE(sockets.Empty());
         EXPECT_EQ(sockets.ProcessesLeft(), 0);

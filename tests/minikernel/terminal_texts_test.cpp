@@ -24,7 +24,9 @@ TEST(MinikernelTerminalTexts, ControlCharactersFromADataSetPrintEscapedOnATermin
         std::string onTerminal;
         std::string inFile;
     } cases[] = {
-        {"csv", "T\na\\.1b[2Jb\n\"\\.1b]0;owned\\.07c\\rd\"\n", "T\na\x1b[2Jb\n\"\x1b]0;owned\x07" "c\rd\"\n"},
+        {"csv", "T\na\\.1b[2Jb\n\"\\.1b]0;owned\\.07c\\rd\"\n",
+         "T\na\x1b[2Jb\n\"\x1b]0;owned\x07"
+         "c\rd\"\n"},
         // The forms that escape them anyway.
         {"input", "{{\"T\"}, {\"a\\.1b[2Jb\"}, {\"\\.1b]0;owned\\.07c\\rd\"}}\n",
          "{{\"T\"}, {\"a\\.1b[2Jb\"}, {\"\\.1b]0;owned\\.07c\\rd\"}}\n"},
@@ -32,8 +34,8 @@ TEST(MinikernelTerminalTexts, ControlCharactersFromADataSetPrintEscapedOnATermin
          "[[\"T\"],[\"a\\u001b[2Jb\"],[\"\\u001b]0;owned\\u0007c\\rd\"]]\n"},
     };
     for (const auto& c : cases) {
-        const std::vector<std::string> arguments = {"--format", c.format, "-e", VeldrinCallOf(WindowsPathOf(data)),
-                                                    "--", VeldrinPath()};
+        const std::vector<std::string> arguments = {"--format", c.format,     "-e", VeldrinCallOf(WindowsPathOf(data)),
+                                                    "--",       VeldrinPath()};
         TerminalRun shown(MinikernelPath(), arguments, {false, true, false, 80, {}});
         EXPECT_EQ(shown.Wait(), 0) << c.format << ": " << shown.Error();
         // The terminal ends lines with "\r\n"; no other carriage return may reach it.
