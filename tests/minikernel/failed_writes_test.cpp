@@ -2,13 +2,13 @@
 // or error end the session with status 1 and say what failed; a reader that
 // goes away (`| head`) ends it at once and quietly, as it ends a shell tool,
 // and the program with it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
