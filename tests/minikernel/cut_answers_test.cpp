@@ -3,13 +3,26 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "child_process.h"
 #include "program_run.h"
+#include "scratch_folder.h"
 #include "terminal_run.h"
 
 namespace veldrin::testing {
 namespace {
 
 const std::vector<std::string> calls = {"-e", "Table[1]", "-e", "Abandon[200000]", "-e", "Table[1]"};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 std::vector<std::string> WithScriptedProgram(const char* format) {
     std::vector<std::string> arguments = {"--format", format};
@@ -65,6 +78,50 @@ TEST(MinikernelCutAnswers, OnAPipeTheInputFormLineEndsAfterAWholeRow) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_TRUE(lines[1].ends_with("Missing[]}") || lines[1].ends_with("then go on\"}")) << lines[1].substr(0, 200);
     EXPECT_EQ(lines[2], "$Failed");
+}
+
+// Two sessions append JSON lines to one file; the first gives up its answer
+// only after the second has appended a whole answer in the middle of it.
+TEST(MinikernelCutAnswers, AFileOpenedForAppendingKeepsWhatOthersAppendedMeanwhile) {
+    const ScratchFolder folder;
+    const std::string file = (folder.path() / "answers.jsonl").string();
+    const std::string cue = (folder.path() / "cue").string();
+    const std::string errFile = (folder.path() / "err").string();
+    const std::string appending = "exec \"$0\" \"$@\" >>'" + file + "'";
+    const auto jsonTable = [](const char* call) {
+        return RunProgram(MinikernelPath(), {"--format", "json", "-e", call, "--", VELDRIN_SCRIPTED_PROGRAM}).out;
+    };
+    // The failing session gets as far as the 100000 rows of this, less its closing "]\n".
+    const std::size_t failingPrints = jsonTable("Table[100000]").size() - 2;
+    const std::string other = jsonTable("Table[20000]");
+    ChildProcess failing({"/bin/sh", "-c", appending, MinikernelPath(), "--format", "json", "-e",
+                          "AbandonOnCue[200000]", "--", VELDRIN_SCRIPTED_PROGRAM},
+                         {"VELDRIN_SCRIPTED_CUE=" + cue}, "/dev/null", errFile);
+    // Its rows are all out but what its 64 KiB buffer holds back: it waits for the cue.
+    ASSERT_TRUE(WaitUntil(60, [&] {
+        std::error_code error;
+        return std::filesystem::file_size(file, error) + 64 * 1024 > failingPrints && !error;
+    }));
+    ASSERT_EQ(RunProgram("/bin/sh", {"-c", appending, MinikernelPath(), "--format", "json", "-e", "Table[20000]", "--",
+                                     VELDRIN_SCRIPTED_PROGRAM})
+                  .exitCode,
+              0);
+    std::ofstream{cue};
+    EXPECT_EQ(failing.Wait(60), 3);
+
+    std::string text = Slurp(file);
+    const std::size_t otherAt = text.find(other);
+    ASSERT_NE(otherAt, std::string::npos) << text.size() << " bytes";
+    // Without the other's answer, the failing session's lines read as they do on a pipe.
+    text.erase(otherAt, other.size());
+    const std::vector<std::string> lines = LinesStartingWith(text, "");
+    ASSERT_EQ(lines.size(), 2u);
+    const nlohmann::json cut = nlohmann::json::parse(lines[0], nullptr, false);
+    ASSERT_TRUE(cut.is_array()) << lines[0].substr(lines[0].size() > 200 ? lines[0].size() - 200 : 0);
+    EXPECT_GT(cut.size(), 1000u);
+    EXPECT_EQ(lines[1], "{\"expr\":\"$Failed\"}");
+    const std::string said = Slurp(errFile);
+    EXPECT_NE(said.find("the answer to AbandonOnCue[200000] was cut short"), std::string::npos) << said;
 }
 
 }  // namespace

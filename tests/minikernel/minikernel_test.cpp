@@ -124,6 +124,12 @@ TEST(MinikernelInput, EvaluatesStandardInputLineByLine) {
     EXPECT_EQ(run.out, "{{\"name\", \"half\", \"note\"}}\n7.\nf[1]\nTable[\"no\"]\n");
 }
 
+TEST(MinikernelInput, SkipsTheByteOrderMarkThatStartsACallsFile) {
+    const ProgramRun run = RunWithScriptedProgram({}, "\xEF\xBB\xBFTable[0]\r\nTable[0]\r\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "{{\"name\", \"half\", \"note\"}}\n{{\"name\", \"half\", \"note\"}}\n");
+}
+
 TEST(MinikernelInput, QuitAndExitEndTheSession) {
     for (const char* quit : {"Quit[]", "Quit", "Exit[]", "Exit"}) {
         const ProgramRun typed = RunWithScriptedProgram({}, std::string("Table[0]\n") + quit + "\nTable[1]\n");

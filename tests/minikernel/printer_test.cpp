@@ -133,6 +133,8 @@ class FormatOutput {
         }
     }
     ResultFormat& Results() { return *format_; }
+    // Where the output goes, for another writer to write to.
+    int Descriptor() const { return fds_[1]; }
     std::string Text() {
         out_.Flush();
         std::string text(1 << 16, '\0');
@@ -227,6 +229,25 @@ TEST(MinikernelPrinter, AnAbandonedResultLeavesNothingOrWholePartsThatEndWell) {
         PrintResult(Read("$Failed"), piped.Results());
         EXPECT_EQ(piped.Text(), c.wholeParts + c.failed);
     }
+}
+
+TEST(MinikernelPrinter, AFileThatAnotherWroteToSinceTheResultBeganIsNotCutBack) {
+    FormatOutput output(Format::Csv, 16);
+    ResultFormat& results = output.Results();
+    results.BeginResult();
+    results.Function(2);
+    results.Symbol("List");
+    results.Function(1);
+    results.Symbol("List");
+    results.String("header text of some length");
+    results.PartEnded();
+    // Another process that shares our file offset, as `(a; b) > file` run side by side do.
+    ASSERT_EQ(write(output.Descriptor(), "other\n", 6), 6);
+    results.Function(1);
+    results.Symbol("List");
+    EXPECT_TRUE(results.AbandonResult().leftInOutput);
+    // The row's line end was still in the buffer.
+    EXPECT_EQ(output.Text(), "header text of some lengthother\n\n");
 }
 
 TEST(MinikernelPrinter, AJsonValueCutInsideAPartIsClosedAsValidJson) {

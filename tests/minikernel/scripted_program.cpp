@@ -2,13 +2,16 @@
 // end-to-end tests: Table[n] answers a table of n rows, Abandon[n] begins
 // that table, abandons it and reports a failure as Veldrin does, Trickle[n]
 // answers the table slowly, Request[n] asks the kernel to evaluate f[f[...]]
-// nested n deep, and Hang[k] waits for messages: with k = 0 an abort makes it
+// nested n deep, Hang[k] waits for messages: with k = 0 an abort makes it
 // answer $Aborted, with 1 it ignores the abort and ends on a terminate, with 2
 // it ignores every message, and with 3 it answers a table of 2 rows after the
-// abort, as Veldrin finishes a call it was asked to abort.
+// abort, as Veldrin finishes a call it was asked to abort; AbandonOnCue[n] is
+// Abandon[n] that waits, before it gives up, for the file that
+// VELDRIN_SCRIPTED_CUE names to appear.
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -105,13 +108,16 @@ void Hang(MLINK link, int ignored) {
     MLEndPacket(link);
 }
 
-void AnswerAbandoned(MLINK link, int rows) {
+// Half of the table it claims, 100000 rows at most.
+void PutHalfTable(MLINK link, int rows) {
     PutTableStart(link, rows);
-    // However many rows it claims, it gives up after 100000 at most.
     for (int row = 1; row <= std::min(rows / 2, 100000); ++row) {
         PutRow(link, row);
     }
     MLFlush(link);
+}
+
+void AbandonAnswer(MLINK link) {
     MLAbandonPacket(link);
     MLPutFunction(link, "EvaluatePacket", 1);
     MLPutFunction(link, "ToExpression", 1);
@@ -122,6 +128,20 @@ void AnswerAbandoned(MLINK link, int rows) {
     MLNewPacket(link);
     MLPutSymbol(link, "$Failed");
     MLEndPacket(link);
+}
+
+void AnswerAbandoned(MLINK link, int rows) {
+    PutHalfTable(link, rows);
+    AbandonAnswer(link);
+}
+
+void AnswerAbandonedOnCue(MLINK link, int rows) {
+    PutHalfTable(link, rows);
+    const char* cue = std::getenv("VELDRIN_SCRIPTED_CUE");
+    while (cue != nullptr && access(cue, F_OK) != 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    AbandonAnswer(link);
 }
 
 void AnswerAfterDeepRequest(MLINK link, int depth) {
@@ -156,11 +176,12 @@ int main(int argc, char** argv) {
     MLPutString(link, "Abandon[n_Integer]");
     MLPutString(link, "{ n }");
     MLPutInteger(link, 1);
-    for (const char* name : {"Trickle", "Hang", "Request"}) {
+    int definition = 2;
+    for (const char* name : {"Trickle", "Hang", "Request", "AbandonOnCue"}) {
         MLPutFunction(link, "DefineExternal", 3);
         MLPutString(link, (std::string(name) + "[n_Integer]").c_str());
         MLPutString(link, "{ n }");
-        MLPutInteger(link, name[0] == 'T' ? 2 : name[0] == 'H' ? 3 : 4);
+        MLPutInteger(link, definition++);
     }
     MLPutString(link, "Veldrin::unableToOpenSASDS = \"Unable to open SAS data set.\"");
     MLPutString(link, "Veldrin::waiting = \"waiting for messages\"");
@@ -180,7 +201,8 @@ int main(int argc, char** argv) {
             case 1: AnswerAbandoned(link, rows); break;
             case 2: AnswerSlowly(link, rows); break;
             case 3: Hang(link, rows); break;
-            default: AnswerAfterDeepRequest(link, rows); break;
+            case 4: AnswerAfterDeepRequest(link, rows); break;
+            default: AnswerAbandonedOnCue(link, rows); break;
         }
         MLFlush(link);
     }

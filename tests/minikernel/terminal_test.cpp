@@ -10,6 +10,7 @@
 #include "kernel_calls.h"
 #include "program_run.h"
 #include "scratch_folder.h"
+#include "socket_folder.h"
 #include "terminal_run.h"
 
 namespace veldrin::testing {
@@ -19,26 +20,6 @@ std::vector<std::string> ScriptedSession(std::vector<std::string> arguments) {
     arguments.insert(arguments.end(), {"--", VELDRIN_SCRIPTED_PROGRAM});
     return arguments;
 }
-
-// A folder for the link's socket, through TMPDIR, that tells whether anything was left.
-class SocketFolder {
-  public:
-    std::string Setting() const { return "TMPDIR=" + folder_.path().string(); }
-    bool Empty() const { return std::filesystem::is_empty(folder_.path()); }
-    // Processes still running with this folder in their environment.
-    int ProcessesLeft() const {
-        int left = 0;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-            std::ifstream environment(entry.path() / "environ", std::ios::binary);
-            const std::string text((std::istreambuf_iterator<char>(environment)), std::istreambuf_iterator<char>());
-            left += text.find(Setting() + '\0') != std::string::npos ? 1 : 0;
-        }
-        return left;
-    }
-
-  private:
-    ScratchFolder folder_;
-};
 
 TEST(MinikernelAtATerminal, ASessionHasPromptsLineEditingAndHistory) {
     TerminalRun run(MinikernelPath(), ScriptedSession({}), {});

@@ -3,20 +3,57 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace minikernel {
 namespace {
 
-bool IsRegularFile(int fd) {
+// Where our output starts in a file that only we write to while it runs, so
+// that it can be cut back. Appended output lands after whatever others wrote
+// meanwhile: it is never cut.
+std::optional<std::uint64_t> CuttableFileStart(int fd) {
     struct stat status {};
-    return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 || (flags & O_APPEND) != 0) {
+        return std::nullopt;
+    }
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    if (at < 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(at);
 }
 
-bool IsAppending(int fd) {
-    const int flags = fcntl(fd, F_GETFL);
-    return flags >= 0 && (flags & O_APPEND) != 0;
+// The bytes that can drive a terminal (clear it, retitle it, move its cursor).
+// Line ends and tabs keep the lines of every form as they are.
+constexpr auto driverBytes = [] {
+    std::array<bool, 256> table{};
+    for (int byte = 0; byte < 0x20; ++byte) {
+        table[static_cast<std::size_t>(byte)] = byte != '\n' && byte != '\t';
+    }
+    table[0x7F] = true;
+    return table;
+}();
+
+// The text with its driver bytes escaped as InputForm escapes them in strings: \r, \.1b.
+std::string ShownOnTerminal(const char* data, std::size_t size) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string shown;
+    shown.reserve(size);
+    for (std::size_t at = 0; at < size; ++at) {
+        const auto byte = static_cast<unsigned char>(data[at]);
+        if (!driverBytes[byte]) {
+            shown += data[at];
+        } else if (byte == '\r') {
+            shown += "\\r";
+        } else {
+            shown += {'\\', '.', hex[byte >> 4], hex[byte & 0xF]};
+        }
+    }
+    return shown;
 }
 
 }  // namespace
@@ -25,8 +62,8 @@ OutputBuffer::OutputBuffer(int fd, std::size_t capacity)
     : fd_(fd),
       capacity_(capacity),
       buffer_(std::make_unique_for_overwrite<char[]>(capacity)),
-      regularFile_(IsRegularFile(fd)),
-      appending_(regularFile_ && IsAppending(fd)) {
+      fileStart_(CuttableFileStart(fd)),
+      terminal_(isatty(fd) != 0) {
     room_ = buffer_.get();
     roomEnd_ = buffer_.get() + capacity_;
 }
@@ -38,7 +75,6 @@ OutputBuffer::~OutputBuffer() {
 void OutputBuffer::Put(std::string_view text) {
     Flush();
     if (text.size() >= capacity_) {
-        flushed_ += text.size();
         WriteOut(text.data(), text.size());
         return;
     }
@@ -50,7 +86,6 @@ void OutputBuffer::Flush() {
     if (Used() == 0) {
         return;
     }
-    flushed_ += Used();
     WriteOut(buffer_.get(), Used());
     room_ = buffer_.get();
 }
@@ -63,47 +98,47 @@ bool OutputBuffer::RewindTo(Mark mark) {
     return true;
 }
 
-std::optional<std::uint64_t> OutputBuffer::FileOffset() const {
-    if (!regularFile_) {
-        return std::nullopt;
-    }
-    // Appended output lands at the end, wherever the offset stands.
-    struct stat status {};
-    off_t at = -1;
-    if (appending_) {
-        at = fstat(fd_, &status) == 0 ? status.st_size : -1;
-    } else {
-        at = lseek(fd_, 0, SEEK_CUR);
-    }
-    if (at < 0) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint64_t>(at) + Used();
-}
-
-bool OutputBuffer::CutFileTo(std::uint64_t offset) {
-    const auto at = static_cast<off_t>(offset);
-    if (ftruncate(fd_, at) != 0 || (!appending_ && lseek(fd_, at, SEEK_SET) != at)) {
+bool OutputBuffer::CutFileBackTo(Mark mark) {
+    if (!fileStart_ || mark > flushed_) {
         return false;
     }
-    flushed_ += Used();
+    // The offset stands where our own writes alone moved it: nobody else wrote through it since we began.
+    const off_t now = lseek(fd_, 0, SEEK_CUR);
+    if (now < 0 || static_cast<std::uint64_t>(now) != *fileStart_ + flushed_) {
+        return false;
+    }
+    const auto at = static_cast<off_t>(*fileStart_ + mark);
+    if (ftruncate(fd_, at) != 0 || lseek(fd_, at, SEEK_SET) != at) {
+        return false;
+    }
+    flushed_ = mark;
     room_ = buffer_.get();
     return true;
 }
 
 void OutputBuffer::WriteOut(const char* data, std::size_t size) {
-    while (sound_ && size > 0) {
-        const ssize_t written = ::write(fd_, data, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            sound_ = false;
-            return;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
+    if (!terminal_) {
+        flushed_ += WriteAll(data, size);
+        return;
     }
+    const std::string shown = ShownOnTerminal(data, size);
+    WriteAll(shown.data(), shown.size());
+    flushed_ += size;
+}
+
+std::size_t OutputBuffer::WriteAll(const char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (writeError_ == 0 && done < size) {
+        const ssize_t written = ::write(fd_, data + done, size - done);
+        if (written < 0) {
+            if (errno != EINTR) {
+                writeError_ = errno;
+            }
+            continue;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return done;
 }
 
 }  // namespace minikernel

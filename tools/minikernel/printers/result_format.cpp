@@ -17,7 +17,6 @@ class PrintingFormat final : public ResultFormat {
 
     void BeginResult() override {
         start_ = out_.Here();
-        fileStart_ = out_.FileOffset();
         lastWholePart_ = start_;
         wholeParts_ = 0;
         printer_.emplace(out_, codePage_);
@@ -31,6 +30,10 @@ class PrintingFormat final : public ResultFormat {
             out_.Write("\n");
         }
         out_.Flush();
+        if (out_.WriteError() != 0) {
+            // A result that did not go out whole leaves nothing in a file that can be cut.
+            out_.CutFileBackTo(start_);
+        }
         printer_.reset();
     }
 
@@ -41,7 +44,7 @@ class PrintingFormat final : public ResultFormat {
 
     CutResult AbandonResult() override {
         CutResult cut;
-        if (!out_.RewindTo(start_) && !(fileStart_ && out_.CutFileTo(*fileStart_))) {
+        if (!out_.RewindTo(start_) && !out_.CutFileBackTo(start_)) {
             cut.leftInOutput = true;
             cut.wholeParts = wholeParts_;
             if (out_.RewindTo(lastWholePart_)) {
@@ -103,7 +106,6 @@ class PrintingFormat final : public ResultFormat {
     const CodePage& codePage_;
     std::optional<Printer> printer_;
     OutputBuffer::Mark start_{};
-    std::optional<std::uint64_t> fileStart_;
     OutputBuffer::Mark lastWholePart_{};
     std::size_t wholeParts_ = 0;
     bool first_ = true;

@@ -33,12 +33,15 @@ struct CutResult {
 class ResultFormat : public ExpressionSink {
   public:
     virtual void BeginResult() = 0;
+    // Ends the result's line. A result whose writing failed is cut out of a
+    // regular file, as AbandonResult does.
     virtual void EndResult() = 0;
     // A part of the result's outermost expression has ended.
     virtual void PartEnded() = 0;
     // Takes back what was printed of the result: the unflushed part of the
-    // buffer, or the whole of it from a regular file. What is already out
-    // elsewhere is cut back to the last whole part and ended, so that the
+    // buffer, or the whole of it from a regular file that only we write to.
+    // What is already out elsewhere (a pipe, a terminal, a file opened for
+    // appending) is cut back to the last whole part and ended, so that the
     // next output starts on a line of its own.
     virtual CutResult AbandonResult() = 0;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <thread>
 
 #include "language/reader.h"
@@ -136,9 +137,13 @@ class ServingCall {
     std::optional<std::string>& callPath_;
 };
 
+// Thrown out of the reading of an answer once its output can no longer be written.
+struct OutputNotWritable {};
+
 // Counts the parts of an answer for its progress bar and its printer, and
 // passes on Ctrl-C while a long answer streams in: after the first press
-// what was printed of it is taken back and the rest is dropped.
+// what was printed of it is taken back and the rest is dropped. It stops the
+// reading once the output has failed.
 class KernelSession::AnswerWatcher final : public PartWatcher {
   public:
     AnswerWatcher(KernelSession& session, ResultFormat* results, DroppableSink& sink, std::string awaited)
@@ -152,7 +157,7 @@ class KernelSession::AnswerWatcher final : public PartWatcher {
         if (ctrl_c::Presses() != session_.ctrlCForwarded_) {
             session_.ForwardCtrlC();
             // The rest of the answer is not wanted; the program ends sooner when nobody reads it.
-            if (ctrl_c::Presses() >= 2) {
+            if (session_.EndedByCtrlC()) {
                 throw CallEndedByCtrlC{};
             }
         }
@@ -164,6 +169,9 @@ class KernelSession::AnswerWatcher final : public PartWatcher {
         }
         if (results_ != nullptr && !sink_.Dropped()) {
             results_->PartEnded();
+        }
+        if (session_.OutputFailed()) {
+            throw OutputNotWritable{};
         }
     }
     void Finish() override { session_.progress_.Finish(); }
@@ -220,6 +228,25 @@ void KernelSession::PrintMessage(std::string_view line) {
         }
     }
     err_.Flush();
+}
+
+void KernelSession::CheckOutput(const std::string& during) {
+    if (!OutputFailed()) {
+        return;
+    }
+    const bool onOutput = out_.WriteError() != 0;
+    const int error = onOutput ? out_.WriteError() : err_.WriteError();
+    std::string what = std::string(onOutput ? "standard output" : "standard error") + " could not be written (" +
+                       std::strerror(error) + ")" + during;
+    if (link_ != nullptr) {
+        // As a kernel that quits: the program is not to go on writing an answer nobody reads.
+        TraceText(">> message terminate");
+        MLPutMessage(link_, MLTerminateMessage);
+        CloseLink();
+        const std::string status = WaitForProgram();
+        what += "; " + program_ + " " + (status.empty() ? "exited with code 0" : status);
+    }
+    throw OutputFailure(what, error);
 }
 
 void KernelSession::TraceText(const std::string& line) {
@@ -416,6 +443,7 @@ InputOutcome KernelSession::EvaluateInput(std::string_view text) {
             PrintResult(Expression::Symbol("$Aborted"), *results_);
         }
     }
+    CheckOutput();
     return InputOutcome::Evaluated;
 }
 
@@ -613,6 +641,8 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
             outcome = ReadLinkExpression(link_, sink, &watcher);
         } catch (const CallEndedByCtrlC&) {
             endedByCtrlC = true;
+        } catch (const OutputNotWritable&) {
+            // CheckOutput below says what failed and ends the session.
         }
         progress_.Finish();
         if (outcome != LinkReadOutcome::Complete) {
@@ -621,8 +651,12 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
                 err_.Flush();
             }
             if (results != nullptr && !droppable.Dropped()) {
-                NoteCut(results->AbandonResult(), watcher.Parts(), awaited);
+                const CutResult cut = results->AbandonResult();
+                if (!OutputFailed()) {
+                    NoteCut(cut, watcher.Parts(), awaited);
+                }
             }
+            CheckOutput(" while printing the answer to " + Visible(awaited));
             if (endedByCtrlC) {
                 EndProgramByCtrlC(awaited);
             }
@@ -644,6 +678,7 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
         }
         if (results != nullptr) {
             results->EndResult();
+            CheckOutput(" while printing the answer to " + Visible(awaited));
             anyCallFailed_ = anyCallFailed_ || results->Failed();
             return std::nullopt;
         }

@@ -25,6 +25,17 @@ class SessionFailure : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A write to standard output or standard error failed; the program was ended.
+class OutputFailure : public SessionFailure {
+  public:
+    OutputFailure(const std::string& what, int error) : SessionFailure(what), error_(error) {}
+    // The write's errno: EPIPE when the reader went away.
+    int Error() const { return error_; }
+
+  private:
+    int error_;
+};
+
 enum class InputOutcome {
     Evaluated,
     // A syntax error, reported on standard error.
@@ -67,6 +78,9 @@ class KernelSession {
     void KeepSessionAfterCtrlC();
 
     void PrintMessage(std::string_view line);
+    // Throws OutputFailure, having ended the program, once a write has failed;
+    // during says when, for its text (" while printing the answer to ...").
+    void CheckOutput(const std::string& during = "");
 
   private:
     class AnswerWatcher;
@@ -90,6 +104,7 @@ class KernelSession {
     [[noreturn]] void Fail(const std::string& what);
     void Trace(const char* direction, const Expression& expression);
     void TraceText(const std::string& line);
+    bool OutputFailed() const { return out_.WriteError() != 0 || err_.WriteError() != 0; }
     std::string WaitForProgram();
     void CloseLink();
 

@@ -1,9 +1,11 @@
 // minikernel [OPTIONS] -- PROGRAM [ARG...]: a stand-in kernel that installs
 // PROGRAM and evaluates expressions with it.
 #include <unistd.h>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -43,7 +45,12 @@ InputsRead EvaluateStandardInput(minikernel::KernelSession& session, minikernel:
     InputsRead inputs;
     if (isatty(0) == 0) {
         std::string line;
-        while (!inputs.quit && !session.EndedByCtrlC() && std::getline(std::cin, line)) {
+        for (bool first = true; !inputs.quit && !session.EndedByCtrlC() && std::getline(std::cin, line);
+             first = false) {
+            // The byte-order mark that Notepad puts before a UTF-8 file.
+            if (first && line.starts_with("\xEF\xBB\xBF")) {
+                line.erase(0, 3);
+            }
             Take(session.EvaluateInput(line), inputs);
         }
         return inputs;
@@ -76,6 +83,25 @@ InputsRead EvaluateStandardInput(minikernel::KernelSession& session, minikernel:
     return inputs;
 }
 
+// SIGPIPE was ignored when the process started: a reader that went away is
+// then a failed write like any other, as for other programs.
+bool brokenPipeIsAnError = false;
+
+// Ends the process as a reader that went away ends a shell tool: quietly, by SIGPIPE.
+[[noreturn]] void EndByBrokenPipe() {
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+    std::_Exit(128 + SIGPIPE);
+}
+
+int EndByFailedOutput(const std::string& what, int error) {
+    if (error == EPIPE && !brokenPipeIsAnError) {
+        EndByBrokenPipe();
+    }
+    Complain(what);
+    return exitBroken;
+}
+
 // Ends the process as Ctrl-C ends a program, so that a shell running it stops too.
 [[noreturn]] void EndByCtrlC() {
     std::fflush(nullptr);
@@ -88,7 +114,7 @@ InputsRead EvaluateStandardInput(minikernel::KernelSession& session, minikernel:
 
 int main(int argc, char** argv) {
     // A closed pipe on either side is a failed write, not the end of the process.
-    std::signal(SIGPIPE, SIG_IGN);
+    brokenPipeIsAnError = std::signal(SIGPIPE, SIG_IGN) == SIG_IGN;
     const std::optional<unsigned> codePageNumber = minikernel::CodePageOption(argc, argv);
     if (!codePageNumber) {
         Complain("--code-page takes a code page number, such as 1252 or 932");
@@ -98,7 +124,11 @@ int main(int argc, char** argv) {
     const minikernel::CodePage& codePage = minikernel::CodePageNumbered(*codePageNumber);
     const minikernel::ParsedOptions parsed = minikernel::ParseOptions(argc, argv, codePage);
     if (parsed.help) {
-        std::fputs(minikernel::usageText, stdout);
+        if (std::fputs(minikernel::usageText, stdout) < 0 || std::fflush(stdout) != 0) {
+            const int error = errno;
+            return EndByFailedOutput(std::string("standard output could not be written (") + std::strerror(error) + ")",
+                                     error);
+        }
         return exitAnswered;
     }
     if (!parsed.options) {
@@ -138,6 +168,7 @@ int main(int argc, char** argv) {
         if (session->EndedByCtrlC()) {
             EndByCtrlC();
         }
+        session->CheckOutput();
         if (!status.empty()) {
             Complain(options.command.front() + " " + status + " after uninstall");
             return exitBroken;
@@ -146,6 +177,11 @@ int main(int argc, char** argv) {
             return exitBroken;
         }
         return session->AnyCallFailed() ? exitCallFailed : exitAnswered;
+    } catch (const minikernel::OutputFailure& failure) {
+        if (session && session->EndedByCtrlC()) {
+            EndByCtrlC();
+        }
+        return EndByFailedOutput(failure.what(), failure.Error());
     } catch (const minikernel::SessionFailure& failure) {
         Complain(failure.what());
         if (session && session->EndedByCtrlC()) {
