@@ -1,5 +1,6 @@
 #include "session/kernel_session.h"
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +69,20 @@ std::string Grouped(std::size_t number) {
     return digits;
 }
 
+// Lines of a long result that a terminal shows: its first and last parts.
+constexpr std::size_t elidedResultLines = 12;
+
+// How much of a result fits the terminal standard output is, or 0 when it is
+// no terminal (files and pipes get everything) or the form is no InputForm.
+std::size_t ElisionCharacters(Format format) {
+    winsize size{};
+    if (format != Format::Input || isatty(1) == 0) {
+        return 0;
+    }
+    const std::size_t columns = ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+    return columns * elidedResultLines;
+}
+
 const char* MessageName(int message) {
     switch (message) {
         case MLTerminateMessage: return "terminate";
@@ -131,6 +146,7 @@ KernelSession::KernelSession(const CodePage& codePage, Format format, bool trace
               return Call(index, arguments, results);
           }),
       progress_(2, BarCannotMixWithData(format, trace)),
+      format_(format),
       trace_(trace) {}
 
 KernelSession::~KernelSession() {
@@ -293,7 +309,7 @@ void KernelSession::Install(const std::vector<std::string>& command, const std::
         }
         if (part.HasHead("DefineExternal", 3) && part.Argument(0).Kind() == ExpressionKind::String &&
             part.Argument(1).Kind() == ExpressionKind::String && part.Argument(2).Kind() == ExpressionKind::Integer) {
-            const std::string& pattern = part.Argument(0).Text();
+            const std::string pattern(part.Argument(0).Text());
             const int index = static_cast<int>(part.Argument(2).IntegerValue());
             const std::string problem = evaluator_.DefineExternal(pattern, part.Argument(1).Text(), index);
             if (!problem.empty()) {
@@ -317,6 +333,7 @@ Expression KernelSession::ReadWhole(const char* what) {
 }
 
 InputOutcome KernelSession::EvaluateInput(std::string_view text) {
+    evaluator_.ElideBeyond(ElisionCharacters(format_));
     ReadResult read = ReadExpression(text, codePage_);
     if (!read.error.empty()) {
         PrintMessage("Syntax::sntx: " + Visible(read.error) + ".");
@@ -385,7 +402,7 @@ std::optional<Expression> KernelSession::Call(int index, const Expression& argum
     }
     if (arguments.HasHead("List") && arguments.ArgumentCount() > 0 &&
         arguments.Argument(0).Kind() == ExpressionKind::String) {
-        callPath_ = arguments.Argument(0).Text();
+        callPath_ = std::string(arguments.Argument(0).Text());
     }
     Send(packet);
     std::optional<Expression> answer = AwaitAnswer(results, call);

@@ -93,6 +93,7 @@ class KernelSession {
     std::unique_ptr<ResultFormat> results_;
     Evaluator evaluator_;
     ProgressBar progress_;
+    Format format_;
     bool trace_;
     MLENV environment_ = nullptr;
     MLINK link_ = nullptr;
