@@ -14,7 +14,9 @@ struct Number {
     BigInteger denominator{1};
 
     double AsReal() const { return real ? realValue : numerator.ToDouble() / denominator.ToDouble(); }
-    bool IsExactly(int64_t value) const { return !real && denominator == BigInteger(1) && numerator == BigInteger(value); }
+    bool IsExactly(int64_t value) const {
+        return !real && denominator == BigInteger(1) && numerator == BigInteger(value);
+    }
 };
 
 std::optional<Number> NumberOf(const Expression& expression) {
@@ -109,8 +111,8 @@ Expression Combine(std::string_view head, std::span<const Expression> operands, 
     }
     for (const Expression& operand : flat) {
         // Small integers the common way, without big arithmetic.
-        if (total && !total->real && total->denominator == BigInteger(1) &&
-            operand.Kind() == ExpressionKind::Integer && !operand.IsBigInteger()) {
+        if (total && !total->real && total->denominator == BigInteger(1) && operand.Kind() == ExpressionKind::Integer &&
+            !operand.IsBigInteger()) {
             if (const auto small = total->numerator.ToInt64()) {
                 int64_t result = 0;
                 const bool overflow = head == "Plus" ? __builtin_add_overflow(*small, operand.IntegerValue(), &result)

@@ -9,15 +9,9 @@
 
 namespace minikernel {
 
-// Every counted block starts with its count of references.
-struct NormalBlock {
-    std::size_t references;
-    std::size_t size;
-    Expression* Parts() { return reinterpret_cast<Expression*>(this + 1); }
-};
-static_assert(sizeof(NormalBlock) % alignof(Expression) == 0);
-
 namespace {
+
+// Every counted block starts, as a NormalBlock does, with its count of references.
 
 struct TextBlock {
     std::size_t references;
@@ -44,38 +38,17 @@ const std::string* NullName() {
 
 }  // namespace
 
-template <typename T>
-T Expression::Payload() const {
-    T value;
-    std::memcpy(&value, bytes_, sizeof value);
-    return value;
-}
-
-template <typename T>
-void Expression::SetPayload(T value) {
-    std::memcpy(bytes_, &value, sizeof value);
-}
-
 Expression::Expression() {
     SetPayload(NullName());
     SetTag(Tags::Symbol);
 }
 
-Expression::Expression(const Expression& other) {
-    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
-    Retain();
-}
-
-Expression::Expression(Expression&& other) noexcept {
-    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
-    other.SetPayload(NullName());
-    other.SetTag(Tags::Symbol);
-}
-
 Expression& Expression::operator=(const Expression& other) {
     if (this != &other) {
         other.Retain();
-        Release();
+        if (Counted()) {
+            Release();
+        }
         std::memcpy(bytes_, other.bytes_, sizeof bytes_);
     }
     return *this;
@@ -83,31 +56,17 @@ Expression& Expression::operator=(const Expression& other) {
 
 Expression& Expression::operator=(Expression&& other) noexcept {
     if (this != &other) {
-        Release();
+        if (Counted()) {
+            Release();
+        }
         std::memcpy(bytes_, other.bytes_, sizeof bytes_);
-        other.SetPayload(NullName());
-        other.SetTag(Tags::Symbol);
+        other.Clear();
     }
     return *this;
 }
 
-Expression::~Expression() {
-    Release();
-}
-
-bool Expression::Counted() const {
-    const Tags tag = Tag();
-    return tag == Tags::BigInteger || tag == Tags::LongText || tag == Tags::Normal;
-}
-
-void Expression::Retain() const {
-    if (Counted()) {
-        ++*Payload<std::size_t*>();
-    }
-}
-
 void Expression::Release() {
-    if (!Counted() || --*Payload<std::size_t*>() != 0) {
+    if (--*Payload<std::size_t*>() != 0) {
         return;
     }
     switch (Tag()) {
@@ -125,36 +84,20 @@ void Expression::Release() {
     }
 }
 
-Expression Expression::Integer(int64_t value) {
-    Expression e;
-    e.SetPayload(value);
-    e.SetTag(Tags::SmallInteger);
-    return e;
-}
-
 Expression Expression::Integer(const BigInteger& value) {
     if (const auto small = value.ToInt64()) {
         return Integer(*small);
     }
-    Expression e;
+    Expression e(Tags::BigInteger);
     e.SetPayload(new BigIntegerBlock{1, value});
-    e.SetTag(Tags::BigInteger);
-    return e;
-}
-
-Expression Expression::Real(double value) {
-    Expression e;
-    e.SetPayload(value);
-    e.SetTag(Tags::Real);
     return e;
 }
 
 Expression Expression::String(std::string_view text) {
-    Expression e;
+    Expression e(Tags::ShortText);
     if (text.size() <= shortTextCapacity) {
         std::memcpy(e.bytes_, text.data(), text.size());
         e.bytes_[lengthByte] = static_cast<unsigned char>(text.size());
-        e.SetTag(Tags::ShortText);
         return e;
     }
     auto* block = static_cast<TextBlock*>(std::malloc(sizeof(TextBlock) + text.size() + 1));
@@ -171,7 +114,7 @@ Expression Expression::String(std::string_view text) {
 }
 
 Expression Expression::Symbol(std::string_view name) {
-    Expression e;
+    Expression e(Tags::Symbol);
     e.SetPayload(Intern(name));
     return e;
 }
@@ -320,26 +263,17 @@ PartsBuilder::~PartsBuilder() {
     }
 }
 
-void PartsBuilder::Add(Expression part) {
-    if (block_->size == capacity_) {
-        block_ = Reallocated(block_, capacity_ * 2);
-        capacity_ *= 2;
-    }
-    new (block_->Parts() + block_->size) Expression(std::move(part));
-    ++block_->size;
-}
-
-std::size_t PartsBuilder::Size() const {
-    return block_->size;
+void PartsBuilder::Grow() {
+    block_ = Reallocated(block_, capacity_ * 2);
+    capacity_ *= 2;
 }
 
 Expression PartsBuilder::Finish() {
     if (capacity_ > block_->size) {
         block_ = Reallocated(block_, block_->size);
     }
-    Expression e;
+    Expression e(Expression::Tags::Normal);
     e.SetPayload(std::exchange(block_, nullptr));
-    e.SetTag(Expression::Tags::Normal);
     return e;
 }
 

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,10 +27,18 @@ enum class ExpressionKind { Integer, Real, String, Symbol, Normal };
 
 class Expression {
   public:
-    static Expression Integer(int64_t value);
+    static Expression Integer(int64_t value) {
+        Expression e(Tags::SmallInteger);
+        e.SetPayload(value);
+        return e;
+    }
     // Held in place when it fits in 64 bits.
     static Expression Integer(const BigInteger& value);
-    static Expression Real(double value);
+    static Expression Real(double value) {
+        Expression e(Tags::Real);
+        e.SetPayload(value);
+        return e;
+    }
     static Expression String(std::string_view text);
     static Expression Symbol(std::string_view name);
     static Expression Normal(Expression head, std::vector<Expression> arguments);
@@ -37,11 +47,21 @@ class Expression {
 
     // The symbol Null.
     Expression();
-    Expression(const Expression& other);
-    Expression(Expression&& other) noexcept;
+    Expression(const Expression& other) {
+        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+        Retain();
+    }
+    Expression(Expression&& other) noexcept {
+        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+        other.Clear();
+    }
     Expression& operator=(const Expression& other);
     Expression& operator=(Expression&& other) noexcept;
-    ~Expression();
+    ~Expression() {
+        if (Counted()) {
+            Release();
+        }
+    }
 
     ExpressionKind Kind() const;
     bool IsAtom() const { return Kind() != ExpressionKind::Normal; }
@@ -71,25 +91,57 @@ class Expression {
 
   private:
     friend class PartsBuilder;
-    enum class Tags : uint8_t { SmallInteger, BigInteger, Real, ShortText, LongText, Symbol, Normal };
+    // The counted ones last.
+    enum class Tags : uint8_t { SmallInteger, Real, ShortText, Symbol, BigInteger, LongText, Normal };
     static constexpr std::size_t shortTextCapacity = 14;
     static constexpr std::size_t tagByte = 15;
     static constexpr std::size_t lengthByte = 14;
 
+    // The integer 0 retagged; what the factories fill in.
+    explicit Expression(Tags tag) {
+        SetPayload(int64_t{0});
+        SetTag(tag);
+    }
     Tags Tag() const { return static_cast<Tags>(bytes_[tagByte]); }
     void SetTag(Tags tag) { bytes_[tagByte] = static_cast<unsigned char>(tag); }
     template <typename T>
-    T Payload() const;
+    T Payload() const {
+        T value;
+        std::memcpy(&value, bytes_, sizeof value);
+        return value;
+    }
     template <typename T>
-    void SetPayload(T value);
-    bool Counted() const;
-    void Retain() const;
+    void SetPayload(T value) {
+        std::memcpy(bytes_, &value, sizeof value);
+    }
+    bool Counted() const { return Tag() >= Tags::BigInteger; }
+    void Retain() const {
+        if (Counted()) {
+            std::size_t* references;
+            std::memcpy(&references, bytes_, sizeof references);
+            ++*references;
+        }
+    }
+    // Drops a counted block's reference, and the block with the last one.
     void Release();
+    // What was moved from holds nothing: the integer 0.
+    void Clear() {
+        std::memset(bytes_, 0, sizeof bytes_);
+        SetTag(Tags::SmallInteger);
+    }
 
     alignas(8) unsigned char bytes_[16];
 };
 
 static_assert(sizeof(Expression) == 16);
+
+// A normal expression's parts, head first, after the count of references that share them.
+struct NormalBlock {
+    std::size_t references;
+    std::size_t size;
+    Expression* Parts() { return reinterpret_cast<Expression*>(this + 1); }
+};
+static_assert(sizeof(NormalBlock) % alignof(Expression) == 0);
 
 // The parts of a normal expression as they arrive, head first, in one block
 // that grows in place: no count is believed ahead beyond a modest start.
@@ -102,12 +154,20 @@ class PartsBuilder {
     PartsBuilder(const PartsBuilder&) = delete;
     ~PartsBuilder();
 
-    void Add(Expression part);
-    std::size_t Size() const;
+    void Add(Expression part) {
+        if (block_->size == capacity_) {
+            Grow();
+        }
+        new (block_->Parts() + block_->size) Expression(std::move(part));
+        ++block_->size;
+    }
+    std::size_t Size() const { return block_->size; }
     // The normal expression of the parts, which are at least a head; the builder is spent.
     Expression Finish();
 
   private:
+    void Grow();
+
     NormalBlock* block_ = nullptr;
     std::size_t capacity_ = 0;
 };

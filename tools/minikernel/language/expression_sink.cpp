@@ -32,7 +32,18 @@ void ExpressionBuilder::Function(std::size_t count) {
 }
 
 void ExpressionBuilder::Symbol(std::string_view name) {
-    Add(Expression::Symbol(name));
+    for (const Expression& recent : recentSymbols_) {
+        if (recent.Text() == name) {
+            Add(recent);
+            return;
+        }
+    }
+    Expression symbol = Expression::Symbol(name);
+    if (recentSymbols_.size() == 4) {
+        recentSymbols_.erase(recentSymbols_.begin());
+    }
+    recentSymbols_.push_back(symbol);
+    Add(std::move(symbol));
 }
 void ExpressionBuilder::String(std::string_view text) {
     Add(Expression::String(text));

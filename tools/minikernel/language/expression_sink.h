@@ -83,6 +83,9 @@ class ExpressionBuilder final : public ExpressionSink {
     void Add(Expression expression);
 
     std::vector<Pending> stack_;
+    // The symbols that came last, for the heads and Missing of every row are
+    // found here without a look-up in the symbol table.
+    std::vector<Expression> recentSymbols_;
     Expression result_;
     bool complete_ = false;
 };

@@ -36,7 +36,8 @@ class Looker {
         }
         if (name == "Length" || name == "First" || name == "Last" || name == "Dimensions") {
             if (arguments.size() != 1) {
-                issue_(name, "argx", {Expression::Symbol(name), Expression::Integer(static_cast<int64_t>(arguments.size()))});
+                issue_(name, "argx",
+                       {Expression::Symbol(name), Expression::Integer(static_cast<int64_t>(arguments.size()))});
                 return call_;
             }
             const Expression& x = arguments.front();
@@ -213,10 +214,8 @@ const std::vector<std::pair<const char*, const char*>>& ListFunctionMessages() {
         {"Drop::normal", "Nonatomic expression expected at position `1` in `2`."},
         {"Take::take", "Cannot take positions `1` through `2` in `3`."},
         {"Drop::drop", "Cannot drop positions `1` through `2` in `3`."},
-        {"Take::seqs",
-         "Sequence specification (+n, -n, {+n}, {-n}, {m, n}) expected at position `2` in `1`."},
-        {"Drop::seqs",
-         "Sequence specification (+n, -n, {+n}, {-n}, {m, n}) expected at position `2` in `1`."},
+        {"Take::seqs", "Sequence specification (+n, -n, {+n}, {-n}, {m, n}) expected at position `2` in `1`."},
+        {"Drop::seqs", "Sequence specification (+n, -n, {+n}, {-n}, {m, n}) expected at position `2` in `1`."},
         {"Length::argx", "`1` called with `2` arguments; 1 argument is expected."},
         {"First::argx", "`1` called with `2` arguments; 1 argument is expected."},
         {"Last::argx", "`1` called with `2` arguments; 1 argument is expected."},
