@@ -222,7 +222,7 @@ TEST(MinikernelLookingIntoAList, SharesThePartsOfWhatItLooksInto) {
     EXPECT_TRUE(evaluator.Evaluate(*read.expression).SharesPartsWith(*read.expression));
 }
 
-TEST(MinikernelExpressions, HoldEveryTextWholeInSixteenBytes) {
+TEST(MinikernelExpressions, HoldTextsOfEveryLengthWholeInSixteenBytes) {
     static_assert(sizeof(Expression) == 16);
     for (const std::string& text : {std::string(), std::string(14, 'x'), std::string(15, 'y'), std::string("a\0b", 3),
                                     std::string(100000, 'z')}) {
@@ -252,6 +252,10 @@ TEST(MinikernelShortForm, ShowsTheEndsOfALongListAndCountsWhatItLeavesOut) {
     // A part too long for either end is shortened in its turn.
     const Expression nested = *ReadExpression("{" + list + "}", latin1).expression;
     EXPECT_EQ(ShortInputFormText(nested, 40, latin1), "{{1, 2, 3, 4, 5, 6, <<991>>, 998, 999, 1000}}");
+    // A long atom, or a head with no elements, stays whole.
+    const std::string text = "\"" + std::string(100, 'x') + "\"";
+    EXPECT_EQ(ShortInputFormText(*ReadExpression(text + "[]", latin1).expression, 40, latin1), text + "[]");
+    EXPECT_EQ(ShortInputFormText(*ReadExpression(text, latin1).expression, 40, latin1), text);
     const Expression pair = *ReadExpression("{" + list + ", " + list + "}", latin1).expression;
     EXPECT_EQ(ShortInputFormText(pair, 40, latin1), "{{1, 2, 3, <<996>>, 1000}, {1, 2, 3, <<996>>, 1000}}");
 }

@@ -65,17 +65,18 @@ TEST(MinikernelHeldAnswers, LooksIntoAHeldTableAsAKernelDoes) {
                   "2.5\n"
                   "9223372037000250000\n");
     // A message shows its arguments short.
-    EXPECT_EQ(run.err,
-              "Part::partw: Part 6 of {{\"name\", \"half\", \"note\"}, {\"row 1\", 0.5, \"say \\\"odd\\\", then go on\"}, "
-              "<<1>>, {\"row 3\", 1.5, \"say \\\"odd\\\", then go on\"}, {\"row 4\", 2., Missing[]}} does not exist.\n");
+    EXPECT_EQ(
+        run.err,
+        "Part::partw: Part 6 of {{\"name\", \"half\", \"note\"}, {\"row 1\", 0.5, \"say \\\"odd\\\", then go on\"}, "
+        "<<1>>, {\"row 3\", 1.5, \"say \\\"odd\\\", then go on\"}, {\"row 4\", 2., Missing[]}} does not exist.\n");
 }
 
 TEST(MinikernelHeldAnswers, ExportsAHeldTableAsTheFormatsWriteIt) {
     const ScratchFolder folder;
     const std::string csv = (folder.path() / "t.csv").string();
     const std::string json = (folder.path() / "t.json").string();
-    const ProgramRun exported =
-        RunScripted({"-e", "d = Table[3000];", "-e", "Export[\"" + csv + "\", d]", "-e", "Export[\"" + json + "\", d]"});
+    const ProgramRun exported = RunScripted(
+        {"-e", "d = Table[3000];", "-e", "Export[\"" + csv + "\", d]", "-e", "Export[\"" + json + "\", d]"});
     EXPECT_EQ(exported.exitCode, 0) << exported.err;
     EXPECT_EQ(exported.out, "\"" + csv + "\"\n\"" + json + "\"\n");
     EXPECT_EQ(exported.err, "");

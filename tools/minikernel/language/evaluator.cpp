@@ -28,8 +28,7 @@ constexpr std::size_t messageArgumentCharacters = 160;
 
 // Whether evaluating an expression gave it back as it was, so that what holds it can be kept.
 bool Unchanged(const Expression& evaluated, const Expression& original) {
-    return original.IsAtom() ? evaluated == original && evaluated.Kind() == original.Kind()
-                             : evaluated.SharesPartsWith(original);
+    return original.IsAtom() ? evaluated == original : evaluated.SharesPartsWith(original);
 }
 
 }  // namespace

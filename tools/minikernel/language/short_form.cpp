@@ -40,10 +40,11 @@ std::optional<std::size_t> LengthWithin(const Expression& expression, std::size_
 }
 
 Expression Shorten(const Expression& expression, std::size_t characters, const CodePage& codePage) {
-    if (expression.IsAtom() || LengthWithin(expression, characters, codePage)) {
+    const std::span<const Expression> arguments = expression.Arguments();
+    // A long head or atom stays whole: only elements are left out.
+    if (arguments.empty() || LengthWithin(expression, characters, codePage)) {
         return expression;
     }
-    const std::span<const Expression> arguments = expression.Arguments();
     // Whole parts from the front and from the back, each end with half the room.
     const std::size_t half = characters / 2;
     std::size_t front = 0;
