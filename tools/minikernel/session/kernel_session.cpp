@@ -113,10 +113,11 @@ class KernelSession::AnswerWatcher final : public PartWatcher {
         }
         if (ctrl_c::Presses() != session_.ctrlCForwarded_) {
             session_.ForwardCtrlC();
-            // The rest of the answer is not wanted; the program ends sooner when nobody reads it.
-            if (session_.EndedByCtrlC()) {
-                throw CallEndedByCtrlC{};
-            }
+        }
+        // The rest of the answer is not wanted; the program ends sooner when nobody reads it.
+        // Also when both presses were forwarded while the link waited, which left no press new here.
+        if (session_.EndedByCtrlC()) {
+            throw CallEndedByCtrlC{};
         }
     }
     void Finish() override { session_.progress_.Finish(); }
