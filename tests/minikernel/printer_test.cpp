@@ -63,6 +63,9 @@ TEST(MinikernelPrinter, InputFormReadsBackAsTheSameExpression) {
         R"(EvaluatePacket[ToExpression["Message[Veldrin::fileDNE]"]])",
         R"({})",
         R"($Failed)",
+        R"({123456789012345678901234567890, -123456789012345678901234567890, -9223372036854775808})",
+        R"((-123456789012345678901234567890)[x] (-5)[y])",
+        R"(a + b - c/d - 1 + Part[d, -1, All])",
     };
     for (const char* text : texts) {
         const std::string printed = Print<InputFormPrinter>(text);
@@ -86,6 +89,7 @@ TEST(MinikernelPrinter, WritesJsonValues) {
         {R"({{"MPG", "CYL"}, {18., 8}, {Missing[], 3.5}})", R"([["MPG","CYL"],[18,8],[null,3.5]])"},
         {R"({})", R"([])"},
         {R"($Failed)", R"({"expr":"$Failed"})"},
+        {R"({-123456789012345678901234567890, 12})", R"([{"expr":"-123456789012345678901234567890"},12])"},
         {R"({Missing["NotAvailable"], f["a\"b"][1]})",
          R"([{"expr":"Missing[\"NotAvailable\"]"},{"expr":"f[\"a\\\"b\"][1]"}])"},
         {R"("tab\tcontrol\.01")", R"("tab\tcontrol\u0001")"},
@@ -109,6 +113,7 @@ TEST(MinikernelPrinter, WritesAListOfListsAsCsv) {
         {R"({})", ""},
         {R"($Failed)", "$Failed"},
         {R"(f[{1}])", "f[{1}]"},
+        {R"({{123456789012345678901234567890, -1}})", "123456789012345678901234567890,-1\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Print<CsvPrinter>(c.text), c.csv) << c.text;

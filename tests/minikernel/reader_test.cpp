@@ -48,13 +48,44 @@ TEST(MinikernelReader, ReadsTheLanguageOfTheInstallExchangeAndTheRequests) {
     }
 }
 
+TEST(MinikernelReader, ReadsArithmeticAndPartsAsTheKernelDoes) {
+    const struct {
+        const char* text;
+        const char* form;
+    } cases[] = {
+        {"a + b - c", "Plus[a, b, Times[-1, c]]"},
+        {"a - 1", "Plus[a, -1]"},
+        {"1 + 2 * 3", "Plus[1, Times[2, 3]]"},
+        {"1 + 2 3 - 4", "Plus[1, Times[2, 3], -4]"},
+        {"a/b/c", "Times[a, Power[b, -1], Power[c, -1]]"},
+        {"2 a/b", "Times[2, Times[a, Power[b, -1]]]"},
+        {"-6/3", "Times[-6, Power[3, -1]]"},
+        {"(1 + 2) 3", "Times[Plus[1, 2], 3]"},
+        {"x = 1 + 2; -x", "CompoundExpression[Set[x, Plus[1, 2]], Times[-1, x]]"},
+        {"a - -2", "Plus[a, 2]"},
+        {"d[[1]]", "Part[d, 1]"},
+        {"d[[All, 2]]", "Part[d, All, 2]"},
+        {"d[[-1, 2]]", "Part[d, -1, 2]"},
+        {"d[[f[1]]]", "Part[d, f[1]]"},
+        {"d[[1]][[2]]", "Part[Part[d, 1], 2]"},
+        {"f[d[[1]]]", "f[Part[d, 1]]"},
+        {"Length[d] + 1", "Plus[Length[d], 1]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadBack(c.text), c.form) << c.text;
+    }
+}
+
 TEST(MinikernelReader, ReadsNumbersExactly) {
     const struct {
         const char* text;
         const char* form;
     } cases[] = {
         {"18", "18"},
-        {"-9223372036854775808", "error: the integer 9223372036854775808 is too large at character 2"},
+        {"-9223372036854775808", "-9223372036854775808"},
+        {"9223372036854775808", "9223372036854775808"},
+        {"-123456789012345678901234567890", "-123456789012345678901234567890"},
+        {"000000000000000000000000000042", "42"},
         {"18.", "18."},
         {"3.5", "3.5"},
         {".25", "0.25"},
@@ -101,7 +132,13 @@ TEST(MinikernelReader, SaysWhatIsWrongAndWhere) {
         {"f[a]]", "unexpected ']' at character 5"},
         {"f[a,]", "expected an expression but found ']' at character 5"},
         {"\"open", "string not closed at character 1"},
-        {"a + b", "unexpected character '+' at character 3"},
+        {"a ~ b", "unexpected character '~' at character 3"},
+        {"d[[]]", "expected a part but found ']' at character 4"},
+        {"d[[1]", "expected ']]' but found the end of the input at character 6"},
+        {"d[ [1]]", "expected an expression but found '[' at character 4"},
+        {"{[[1]]}", "expected an expression but found '[[' at character 2"},
+        {"a +", "expected an expression but found the end of the input at character 4"},
+        {"a / / b", "expected an expression but found '/' at character 5"},
         {"a::", "a message tag must follow :: at character 4"},
         {"\"\\.4\"", "\\. must be followed by two hexadecimal digits at character 2"},
         {"(* open", "comment not closed at character 1"},

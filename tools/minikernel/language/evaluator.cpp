@@ -2,8 +2,12 @@
 
 #include <charconv>
 
+#include "language/arithmetic.h"
+#include "language/export.h"
+#include "language/list_functions.h"
 #include "language/patterns.h"
 #include "language/reader.h"
+#include "language/short_form.h"
 #include "printers/input_form.h"
 
 namespace minikernel {
@@ -19,36 +23,12 @@ bool IsMessageName(const Expression& expression) {
            expression.Argument(1).Kind() == ExpressionKind::String;
 }
 
-// Multiplies the numbers among the factors; what is left stays a product.
-Expression Multiply(std::vector<Expression> factors) {
-    std::vector<Expression> rest;
-    int64_t integerProduct = 1;
-    double realProduct = 1;
-    bool anyReal = false;
-    bool anyNumber = false;
-    for (Expression& factor : factors) {
-        if (factor.Kind() == ExpressionKind::Integer &&
-            !__builtin_mul_overflow(integerProduct, factor.IntegerValue(), &integerProduct)) {
-            anyNumber = true;
-        } else if (factor.Kind() == ExpressionKind::Real) {
-            realProduct *= factor.RealValue();
-            anyReal = anyNumber = true;
-        } else {
-            rest.push_back(std::move(factor));
-        }
-    }
-    Expression number = anyReal ? Expression::Real(realProduct * static_cast<double>(integerProduct))
-                                : Expression::Integer(integerProduct);
-    if (rest.empty()) {
-        return number;
-    }
-    if (anyNumber && !(number == Expression::Integer(1))) {
-        rest.insert(rest.begin(), std::move(number));
-    }
-    if (rest.size() == 1) {
-        return std::move(rest.front());
-    }
-    return Expression::Function("Times", std::move(rest));
+// What a message shows of an argument: a table shortened to a line or two.
+constexpr std::size_t messageArgumentCharacters = 160;
+
+// Whether evaluating an expression gave it back as it was, so that what holds it can be kept.
+bool Unchanged(const Expression& evaluated, const Expression& original) {
+    return original.IsAtom() ? evaluated == original : evaluated.SharesPartsWith(original);
 }
 
 }  // namespace
@@ -58,6 +38,13 @@ Evaluator::Evaluator(const CodePage& codePage, MessagePrinter printMessage, Inst
     values_["$ParentLink"] = Expression::Symbol("Null");
     messages_["$ParentLink::notfe"] = "`1` is not a front end.";
     messages_["ToExpression::sntx"] = "Invalid syntax in `1`: `2`.";
+    messages_["Power::infy"] = "Infinite expression `1` encountered.";
+    messages_["Export::infer"] = "Cannot infer format of file `1`.";
+    messages_["Export::noopen"] = "Cannot open `1`.";
+    messages_["Export::write"] = "The file `1` could not be written whole.";
+    for (const auto& [name, text] : ListFunctionMessages()) {
+        messages_[name] = text;
+    }
 }
 
 std::string Evaluator::DefineExternal(std::string_view pattern, std::string_view argumentTemplate, int index) {
@@ -74,7 +61,7 @@ std::string Evaluator::DefineExternal(std::string_view pattern, std::string_view
     if (head.Kind() != ExpressionKind::Symbol || readPattern.expression->IsAtom()) {
         return "the pattern \"" + std::string(pattern) + "\" is not a call of a symbol";
     }
-    definitions_[head.Text()].push_back(
+    definitions_[std::string(head.Text())].push_back(
         {std::move(*readPattern.expression), std::move(*readTemplate.expression), index});
     return {};
 }
@@ -84,6 +71,11 @@ Expression Evaluator::Evaluate(const Expression& expression) {
 }
 
 void Evaluator::EvaluateAndPrint(const Expression& expression, ResultFormat& results) {
+    if (elideBeyond_ > 0) {
+        // Held whole, so that its ends can be shown.
+        PrintResult(Shortened(Evaluate(expression), elideBeyond_, codePage_), results);
+        return;
+    }
     std::optional<Expression> result = Evaluate(expression, &results);
     if (result) {
         PrintResult(*result, results);
@@ -105,12 +97,49 @@ std::optional<std::string> Evaluator::MessageText(const std::string& messageName
 std::optional<Expression> Evaluator::Evaluate(const Expression& expression, ResultFormat* results) {
     switch (expression.Kind()) {
         case ExpressionKind::Symbol: {
-            const auto value = values_.find(expression.Text());
+            const auto value = values_.find(std::string(expression.Text()));
             return value != values_.end() ? value->second : expression;
         }
         case ExpressionKind::Normal: return EvaluateNormal(expression, results);
         default: return expression;
     }
+}
+
+Expression Evaluator::EvaluateParts(const Expression& expression) {
+    const Expression& head = expression.Head();
+    Expression evaluatedHead = head.IsAtom() ? head : Evaluate(head);
+    // An expression whose parts evaluate to themselves (an input list of a
+    // million numbers) is kept, not copied; a copy starts at the first change.
+    std::optional<PartsBuilder> changed;
+    if (!Unchanged(evaluatedHead, head)) {
+        changed.emplace(expression.Parts().size());
+        changed->Add(std::move(evaluatedHead));
+    }
+    const std::span<const Expression> arguments = expression.Arguments();
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        Expression argument = Evaluate(arguments[i]);
+        if (!changed && !Unchanged(argument, arguments[i])) {
+            changed.emplace(expression.Parts().size());
+            // The head and the arguments before this one, as they were.
+            for (std::size_t kept = 0; kept <= i; ++kept) {
+                changed->Add(expression.Parts()[kept]);
+            }
+        }
+        if (changed) {
+            changed->Add(std::move(argument));
+        }
+    }
+    return changed ? changed->Finish() : expression;
+}
+
+Expression Evaluator::EvaluateExport(const Expression& path, const Expression& expression) {
+    switch (ExportFile(path.Text(), expression, codePage_)) {
+        case ExportOutcome::Written: return path;
+        case ExportOutcome::UnknownFormat: IssueMessage("Export", "infer", {path}); break;
+        case ExportOutcome::CannotOpen: IssueMessage("Export", "noopen", {path}); break;
+        case ExportOutcome::WriteFailed: IssueMessage("Export", "write", {path}); break;
+    }
+    return Expression::Symbol("$Failed");
 }
 
 std::optional<Expression> Evaluator::EvaluateNormal(const Expression& expression, ResultFormat* results) {
@@ -138,20 +167,33 @@ std::optional<Expression> Evaluator::EvaluateNormal(const Expression& expression
         return EvaluateModule(expression, results);
     }
 
-    std::vector<Expression> arguments;
-    arguments.reserve(expression.ArgumentCount());
-    for (std::size_t i = 0; i < expression.ArgumentCount(); ++i) {
-        arguments.push_back(Evaluate(expression.Argument(i)));
+    Expression call = EvaluateParts(expression);
+    if (call.HasHead("Plus")) {
+        return Add(call.Arguments());
     }
-    Expression evaluatedHead = head.IsAtom() ? head : Evaluate(head);
-    if (evaluatedHead.IsSymbol("Times")) {
-        return Multiply(std::move(arguments));
+    if (call.HasHead("Times")) {
+        return Multiply(call.Arguments());
     }
-    Expression call = Expression::Normal(std::move(evaluatedHead), std::move(arguments));
+    if (call.HasHead("Power", 2)) {
+        PowerResult power = Raise(call.Argument(0), call.Argument(1));
+        if (power.infinite) {
+            IssueMessage("Power", "infy", {Expression::Function("Power", {call.Argument(0), call.Argument(1)})});
+        }
+        return std::move(power.value);
+    }
+    if (call.HasHead("Export", 2) && call.Argument(0).Kind() == ExpressionKind::String) {
+        return EvaluateExport(call.Argument(0), call.Argument(1));
+    }
+    if (std::optional<Expression> looked = EvaluateListFunction(
+            call, [this](std::string_view symbol, std::string_view tag, const std::vector<Expression>& arguments) {
+                IssueMessage(symbol, tag, arguments);
+            })) {
+        return looked;
+    }
     if (call.HasHead("ToExpression", 1)) {
         return EvaluateToExpression(call, results);
     }
-    if (call.Head().Kind() == ExpressionKind::Symbol && definitions_.contains(call.Head().Text())) {
+    if (call.Head().Kind() == ExpressionKind::Symbol && definitions_.contains(std::string(call.Head().Text()))) {
         return CallInstalled(call, results);
     }
     return call;
@@ -159,10 +201,10 @@ std::optional<Expression> Evaluator::EvaluateNormal(const Expression& expression
 
 Expression Evaluator::EvaluateSet(const Expression& target, Expression value) {
     if (target.Kind() == ExpressionKind::Symbol) {
-        values_[target.Text()] = value;
+        values_[std::string(target.Text())] = value;
     } else if (IsMessageName(target)) {
         messages_[MessageKey(target.Argument(0).Text(), target.Argument(1).Text())] =
-            value.Kind() == ExpressionKind::String ? value.Text() : InputFormText(value, codePage_);
+            value.Kind() == ExpressionKind::String ? std::string(value.Text()) : InputFormText(value, codePage_);
     } else {
         IssueMessage("Set", "write", {target});
         return Expression::Symbol("$Failed");
@@ -188,21 +230,18 @@ std::optional<Expression> Evaluator::EvaluateModule(const Expression& expression
     const std::string suffix = "$" + std::to_string(++moduleNumber_);
     Bindings locals;
     std::vector<std::string> localNames;
-    for (const Expression& local : expression.Argument(0).Parts()) {
-        if (&local == &expression.Argument(0).Head()) {
-            continue;
-        }
+    for (const Expression& local : expression.Argument(0).Arguments()) {
         const bool initialised = local.HasHead("Set", 2) && local.Argument(0).Kind() == ExpressionKind::Symbol;
         const Expression& symbol = initialised ? local.Argument(0) : local;
         if (symbol.Kind() != ExpressionKind::Symbol) {
             IssueMessage("Module", "lvsym", {local});
             return expression;
         }
-        const std::string localName = symbol.Text() + suffix;
+        const std::string localName = std::string(symbol.Text()) + suffix;
         if (initialised) {
             values_[localName] = Evaluate(local.Argument(1));
         }
-        locals[symbol.Text()] = Expression::Symbol(localName);
+        locals[std::string(symbol.Text())] = Expression::Symbol(localName);
         localNames.push_back(localName);
     }
     std::optional<Expression> result = Evaluate(Substitute(expression.Argument(1), locals), results);
@@ -229,7 +268,7 @@ std::optional<Expression> Evaluator::EvaluateToExpression(const Expression& call
 }
 
 std::optional<Expression> Evaluator::CallInstalled(const Expression& call, ResultFormat* results) {
-    for (const Definition& definition : definitions_[call.Head().Text()]) {
+    for (const Definition& definition : definitions_[std::string(call.Head().Text())]) {
         Bindings bindings;
         if (Match(definition.pattern, call, bindings)) {
             Expression arguments = Substitute(definition.argumentTemplate, bindings);
@@ -245,7 +284,7 @@ void Evaluator::IssueMessage(std::string_view symbol, std::string_view tag, cons
     if (!text) {
         line += "-- Message text not found --";
         for (const Expression& argument : arguments) {
-            line += " (" + InputFormText(argument, codePage_) + ")";
+            line += " (" + ShortInputFormText(argument, messageArgumentCharacters, codePage_) + ")";
         }
         printMessage_(line);
         return;
@@ -263,7 +302,7 @@ void Evaluator::IssueMessage(std::string_view symbol, std::string_view tag, cons
         std::size_t index = 0;
         const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), index);
         if (error == std::errc() && end == number.data() + number.size() && index >= 1 && index <= arguments.size()) {
-            line += InputFormText(arguments[index - 1], codePage_);
+            line += ShortInputFormText(arguments[index - 1], messageArgumentCharacters, codePage_);
         } else {
             line += text->substr(at, close - at + 1);
         }

@@ -37,6 +37,11 @@ class Evaluator {
     // the result streams its answer straight into results.
     void EvaluateAndPrint(const Expression& expression, ResultFormat& results);
 
+    // Results printed by EvaluateAndPrint are held whole and shortened to about
+    // this many characters (their first and last parts, <<n>> between); 0
+    // streams them whole, as to a file or a pipe.
+    void ElideBeyond(std::size_t characters) { elideBeyond_ = characters; }
+
     void SetValue(const std::string& symbol, Expression value);
     std::optional<std::string> MessageText(const std::string& messageName) const;
 
@@ -51,6 +56,9 @@ class Evaluator {
     // nullopt when the result went into results.
     std::optional<Expression> Evaluate(const Expression& expression, ResultFormat* results);
     std::optional<Expression> EvaluateNormal(const Expression& expression, ResultFormat* results);
+    // The head and the arguments evaluated.
+    Expression EvaluateParts(const Expression& expression);
+    Expression EvaluateExport(const Expression& path, const Expression& expression);
     Expression EvaluateSet(const Expression& target, Expression value);
     Expression EvaluateMessage(const Expression& expression);
     std::optional<Expression> EvaluateModule(const Expression& expression, ResultFormat* results);
@@ -65,6 +73,7 @@ class Evaluator {
     std::map<std::string, std::string> messages_;
     std::map<std::string, std::vector<Definition>> definitions_;
     int moduleNumber_ = 0;
+    std::size_t elideBeyond_ = 0;
 };
 
 }  // namespace minikernel

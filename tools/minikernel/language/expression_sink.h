@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "language/expression.h"
 
@@ -18,6 +19,9 @@ class ExpressionSink {
     virtual void String(std::string_view text) = 0;
     virtual void Integer(int64_t value) = 0;
     virtual void Real(double value) = 0;
+    // An integer beyond 64 bits, as its decimal digits, which is how every
+    // form writes a whole number: as a symbol of that name unless told apart.
+    virtual void BigIntegerDigits(std::string_view digits) { Symbol(digits); }
 };
 
 // Sends expression to sink token by token.
@@ -47,6 +51,10 @@ class TeeSink final : public ExpressionSink {
         first_.Real(value);
         second_.Real(value);
     }
+    void BigIntegerDigits(std::string_view digits) override {
+        first_.BigIntegerDigits(digits);
+        second_.BigIntegerDigits(digits);
+    }
 
   private:
     ExpressionSink& first_;
@@ -61,6 +69,7 @@ class ExpressionBuilder final : public ExpressionSink {
     void String(std::string_view text) override;
     void Integer(int64_t value) override;
     void Real(double value) override;
+    void BigIntegerDigits(std::string_view digits) override;
 
     bool Complete() const { return complete_; }
     // The expression; the builder is empty again afterwards.
@@ -69,11 +78,14 @@ class ExpressionBuilder final : public ExpressionSink {
   private:
     struct Pending {
         std::size_t partsToCome;  // head and arguments
-        std::vector<Expression> parts;
+        PartsBuilder parts;
     };
     void Add(Expression expression);
 
     std::vector<Pending> stack_;
+    // The symbols that came last, for the heads and Missing of every row are
+    // found here without a look-up in the symbol table.
+    std::vector<Expression> recentSymbols_;
     Expression result_;
     bool complete_ = false;
 };

@@ -10,8 +10,7 @@ std::string_view HeadName(const Expression& expression) {
         case ExpressionKind::String: return "String";
         case ExpressionKind::Symbol: return "Symbol";
         case ExpressionKind::Normal:
-            return expression.Head().Kind() == ExpressionKind::Symbol ? std::string_view(expression.Head().Text())
-                                                                      : std::string_view();
+            return expression.Head().Kind() == ExpressionKind::Symbol ? expression.Head().Text() : std::string_view();
     }
     return {};
 }
@@ -34,7 +33,7 @@ bool Match(const Expression& pattern, const Expression& expression, std::map<std
         if (!Match(pattern.Argument(1), expression, bindings)) {
             return false;
         }
-        const auto [bound, added] = bindings.emplace(pattern.Argument(0).Text(), expression);
+        const auto [bound, added] = bindings.emplace(std::string(pattern.Argument(0).Text()), expression);
         return added || bound->second == expression;
     }
     if (pattern.IsAtom() || expression.IsAtom()) {
@@ -53,17 +52,17 @@ bool Match(const Expression& pattern, const Expression& expression, std::map<std
 
 Expression Substitute(const Expression& expression, const std::map<std::string, Expression>& bindings) {
     if (expression.Kind() == ExpressionKind::Symbol) {
-        const auto value = bindings.find(expression.Text());
+        const auto value = bindings.find(std::string(expression.Text()));
         return value != bindings.end() ? value->second : expression;
     }
     if (expression.IsAtom()) {
         return expression;
     }
-    Expression result = expression;
-    for (Expression& part : result.Parts()) {
-        part = Substitute(part, bindings);
+    PartsBuilder result(expression.Parts().size());
+    for (const Expression& part : expression.Parts()) {
+        result.Add(Substitute(part, bindings));
     }
-    return result;
+    return result.Finish();
 }
 
 }  // namespace minikernel

@@ -2,8 +2,9 @@
 
 #include <cctype>
 #include <charconv>
-#include <limits>
 #include <vector>
+
+#include "language/big_integer.h"
 
 namespace minikernel {
 namespace {
@@ -17,6 +18,7 @@ enum class TokenKind {
     Pattern,     // name_Head, name_, _Head or _
     MessageTag,  // the tag after ::
     OpenBracket,
+    OpenPart,  // [[
     CloseBracket,
     OpenBrace,
     CloseBrace,
@@ -26,15 +28,16 @@ enum class TokenKind {
     Semicolon,
     Equals,
     Star,
+    Slash,
+    Plus,
     Minus,
 };
 
 struct Token {
     TokenKind kind = TokenKind::End;
     std::size_t position = 0;
-    std::string text;       // string contents, symbol name, pattern name
+    std::string text;       // string contents, symbol name, pattern name, an integer's digits
     std::string blankHead;  // pattern head, may be empty
-    int64_t integer = 0;
     double real = 0;
 };
 
@@ -96,7 +99,13 @@ class Lexer {
         }
         ++at_;
         switch (c) {
-            case '[': token.kind = TokenKind::OpenBracket; break;
+            case '[':
+                token.kind = TokenKind::OpenBracket;
+                if (Peek(0) == '[') {
+                    ++at_;
+                    token.kind = TokenKind::OpenPart;
+                }
+                break;
             case ']': token.kind = TokenKind::CloseBracket; break;
             case '{': token.kind = TokenKind::OpenBrace; break;
             case '}': token.kind = TokenKind::CloseBrace; break;
@@ -106,6 +115,8 @@ class Lexer {
             case ';': token.kind = TokenKind::Semicolon; break;
             case '=': token.kind = TokenKind::Equals; break;
             case '*': token.kind = TokenKind::Star; break;
+            case '/': token.kind = TokenKind::Slash; break;
+            case '+': token.kind = TokenKind::Plus; break;
             case '-': token.kind = TokenKind::Minus; break;
             default: Fail(token.position, "unexpected character '" + std::string(1, c) + "'");
         }
@@ -227,11 +238,9 @@ class Lexer {
                 Fail(start, "the number " + digits + " is out of range");
             }
         } else {
+            // Of any length: what does not fit in 64 bits is a big integer.
             token.kind = TokenKind::Integer;
-            const auto [end, error] = std::from_chars(first, last, token.integer);
-            if (error != std::errc() || end != last) {
-                Fail(start, "the integer " + digits + " is too large");
-            }
+            token.text = std::move(digits);
         }
     }
 
@@ -304,6 +313,7 @@ class Parser {
             case TokenKind::Pattern: return "a pattern";
             case TokenKind::MessageTag: return "::";
             case TokenKind::OpenBracket: return "'['";
+            case TokenKind::OpenPart: return "'[['";
             case TokenKind::CloseBracket: return "']'";
             case TokenKind::OpenBrace: return "'{'";
             case TokenKind::CloseBrace: return "'}'";
@@ -313,6 +323,8 @@ class Parser {
             case TokenKind::Semicolon: return "';'";
             case TokenKind::Equals: return "'='";
             case TokenKind::Star: return "'*'";
+            case TokenKind::Slash: return "'/'";
+            case TokenKind::Plus: return "'+'";
             case TokenKind::Minus: return "'-'";
         }
         return "a token";
@@ -363,7 +375,7 @@ class Parser {
     }
 
     Expression Assignment() {
-        Expression left = Product();
+        Expression left = Sum();
         if (!Accept(TokenKind::Equals)) {
             return left;
         }
@@ -385,9 +397,30 @@ class Parser {
         }
     }
 
+    // a + b - c as the kernel reads it: Plus[a, b, Times[-1, c]].
+    Expression Sum() {
+        Expression first = Product();
+        if (token_.kind != TokenKind::Plus && token_.kind != TokenKind::Minus) {
+            return first;
+        }
+        std::vector<Expression> terms;
+        terms.push_back(std::move(first));
+        for (;;) {
+            if (Accept(TokenKind::Plus)) {
+                terms.push_back(Product());
+            } else if (Accept(TokenKind::Minus)) {
+                NestingGuard guard(*this);
+                terms.push_back(Negated(Product()));
+            } else {
+                break;
+            }
+        }
+        return Expression::Function("Plus", std::move(terms));
+    }
+
     // a * b, and a b by juxtaposition.
     Expression Product() {
-        Expression first = Negation();
+        Expression first = Quotient(Negation());
         if (token_.kind != TokenKind::Star && !StartsOperand(token_.kind)) {
             return first;
         }
@@ -395,12 +428,26 @@ class Parser {
         factors.push_back(std::move(first));
         for (;;) {
             if (Accept(TokenKind::Star)) {
-                factors.push_back(Negation());
+                factors.push_back(Quotient(Negation()));
             } else if (StartsOperand(token_.kind)) {
-                factors.push_back(Postfix());
+                factors.push_back(Quotient(Postfix()));
             } else {
                 break;
             }
+        }
+        return Expression::Function("Times", std::move(factors));
+    }
+
+    // a / b / c as the kernel reads it: Times[a, Power[b, -1], Power[c, -1]].
+    Expression Quotient(Expression first) {
+        if (token_.kind != TokenKind::Slash) {
+            return first;
+        }
+        std::vector<Expression> factors;
+        factors.push_back(std::move(first));
+        NestingGuard guard(*this);
+        while (Accept(TokenKind::Slash)) {
+            factors.push_back(Call("Power", Negation(), Expression::Integer(-1)));
         }
         return Expression::Function("Times", std::move(factors));
     }
@@ -410,10 +457,13 @@ class Parser {
             return Postfix();
         }
         NestingGuard guard(*this);
-        Expression operand = Negation();
-        if (operand.Kind() == ExpressionKind::Integer &&
-            operand.IntegerValue() != std::numeric_limits<int64_t>::min()) {
-            return Expression::Integer(-operand.IntegerValue());
+        return Negated(Negation());
+    }
+
+    // A number's negative, or Times[-1, operand].
+    static Expression Negated(Expression operand) {
+        if (operand.Kind() == ExpressionKind::Integer) {
+            return Expression::Integer(-operand.BigIntegerValue());
         }
         if (operand.Kind() == ExpressionKind::Real) {
             return Expression::Real(-operand.RealValue());
@@ -426,7 +476,8 @@ class Parser {
         Expression expression = Primary();
         std::optional<NestingGuard> chain;
         for (;;) {
-            if (token_.kind != TokenKind::OpenBracket && token_.kind != TokenKind::MessageTag) {
+            if (token_.kind != TokenKind::OpenBracket && token_.kind != TokenKind::OpenPart &&
+                token_.kind != TokenKind::MessageTag) {
                 return expression;
             }
             // Wrapping an atom adds no depth that the arguments' own guard leaves uncounted.
@@ -437,8 +488,20 @@ class Parser {
             }
             if (token_.kind == TokenKind::OpenBracket) {
                 Advance();
-                std::vector<Expression> arguments = Sequence(TokenKind::CloseBracket, "']'");
-                expression = Expression::Normal(std::move(expression), std::move(arguments));
+                PartsBuilder parts;
+                parts.Add(std::move(expression));
+                expression = Sequence(parts, TokenKind::CloseBracket, "']'");
+            } else if (token_.kind == TokenKind::OpenPart) {
+                // x[[i, j]] is Part[x, i, j].
+                Advance();
+                if (token_.kind == TokenKind::CloseBracket) {
+                    lexer_.Fail(token_.position, "expected a part but found ']'");
+                }
+                PartsBuilder parts;
+                parts.Add(Expression::Symbol("Part"));
+                parts.Add(std::move(expression));
+                expression = Sequence(parts, TokenKind::CloseBracket, "']]'");
+                Expect(TokenKind::CloseBracket, "']]'");
             } else {
                 std::string tag = std::move(token_.text);
                 Advance();
@@ -447,23 +510,32 @@ class Parser {
         }
     }
 
-    std::vector<Expression> Sequence(TokenKind close, const char* closeName) {
+    // The elements up to close, after the parts already given; straight into
+    // the expression's block, as an input list may be long.
+    Expression Sequence(PartsBuilder& parts, TokenKind close, const char* closeName) {
         NestingGuard guard(*this);
-        std::vector<Expression> elements;
-        if (Accept(close)) {
-            return elements;
+        if (!Accept(close)) {
+            do {
+                parts.Add(Compound());
+            } while (Accept(TokenKind::Comma));
+            Expect(close, closeName);
         }
-        do {
-            elements.push_back(Compound());
-        } while (Accept(TokenKind::Comma));
-        Expect(close, closeName);
-        return elements;
+        return parts.Finish();
+    }
+
+    static Expression IntegerOf(std::string_view digits) {
+        int64_t value = 0;
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (error == std::errc() && end == digits.data() + digits.size()) {
+            return Expression::Integer(value);
+        }
+        return Expression::Integer(*BigInteger::FromDigits(digits));
     }
 
     Expression Primary() {
         Token token = token_;
         switch (token.kind) {
-            case TokenKind::Integer: Advance(); return Expression::Integer(token.integer);
+            case TokenKind::Integer: Advance(); return IntegerOf(token.text);
             case TokenKind::Real: Advance(); return Expression::Real(token.real);
             case TokenKind::String: Advance(); return Expression::String(std::move(token.text));
             case TokenKind::Symbol: Advance(); return Expression::Symbol(std::move(token.text));
@@ -479,9 +551,12 @@ class Parser {
                 }
                 return Call("Pattern", Expression::Symbol(std::move(token.text)), std::move(blank));
             }
-            case TokenKind::OpenBrace:
+            case TokenKind::OpenBrace: {
                 Advance();
-                return Expression::Function("List", Sequence(TokenKind::CloseBrace, "'}'"));
+                PartsBuilder parts;
+                parts.Add(Expression::Symbol("List"));
+                return Sequence(parts, TokenKind::CloseBrace, "'}'");
+            }
             case TokenKind::OpenParen: {
                 Advance();
                 Expression inner = Compound();

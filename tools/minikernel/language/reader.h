@@ -17,10 +17,12 @@ struct ReadResult {
     std::string error;
 };
 
-// Reads one whole expression: literals, symbols, lists, patterns, calls,
-// a::b, Set (=), CompoundExpression (;), Times (* or juxtaposition), unary
-// minus, parentheses and (* comments *). Strings are in codePage, so the
-// second byte of a two-byte character is never taken for \ or ".
+// Reads one whole expression: literals (integers of any length), symbols,
+// lists, patterns, calls, parts x[[i, j]], a::b, Set (=), CompoundExpression
+// (;), Plus (+ and -), Times (* or juxtaposition), / (Times[a, Power[b, -1]]),
+// unary minus, parentheses and (* comments *), with the kernel's precedence.
+// Strings are in codePage, so the second byte of a two-byte character is never
+// taken for \ or ".
 ReadResult ReadExpression(std::string_view text, const CodePage& codePage);
 
 }  // namespace minikernel

@@ -21,6 +21,7 @@ class InputFormPrinter final : public ExpressionSink {
     void String(std::string_view text) override;
     void Integer(int64_t value) override;
     void Real(double value) override;
+    void BigIntegerDigits(std::string_view digits) override { Number(digits); }
 
     // The last token ended a whole expression.
     bool Complete() const { return complete_; }

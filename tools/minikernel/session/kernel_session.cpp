@@ -1,5 +1,6 @@
 #include "session/kernel_session.h"
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +68,20 @@ std::string Grouped(std::size_t number) {
         digits.insert(at - 3, ",");
     }
     return digits;
+}
+
+// Lines of a long result that a terminal shows: its first and last parts.
+constexpr std::size_t elidedResultLines = 12;
+
+// How much of a result fits the terminal standard output is, or 0 when it is
+// no terminal (files and pipes get everything) or the form is no InputForm.
+std::size_t ElisionCharacters(Format format) {
+    winsize size{};
+    if (format != Format::Input || isatty(1) == 0) {
+        return 0;
+    }
+    const std::size_t columns = ioctl(1, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+    return columns * elidedResultLines;
 }
 
 const char* MessageName(int message) {
@@ -156,10 +171,11 @@ class KernelSession::AnswerWatcher final : public PartWatcher {
         session_.progress_.Advance();
         if (ctrl_c::Presses() != session_.ctrlCForwarded_) {
             session_.ForwardCtrlC();
-            // The rest of the answer is not wanted; the program ends sooner when nobody reads it.
-            if (session_.EndedByCtrlC()) {
-                throw CallEndedByCtrlC{};
-            }
+        }
+        // The rest of the answer is not wanted; the program ends sooner when nobody reads it.
+        // Also when both presses were forwarded while the link waited, which left no press new here.
+        if (ctrl_c::Presses() >= 2) {
+            throw CallEndedByCtrlC{};
         }
         if (ctrl_c::Presses() > 0 && !sink_.Dropped()) {
             sink_.Drop();
@@ -205,6 +221,7 @@ KernelSession::KernelSession(const CodePage& codePage, Format format, bool trace
               return Call(index, arguments, results);
           }),
       progress_(2, BarCannotMixWithData(format, trace)),
+      format_(format),
       trace_(trace) {}
 
 KernelSession::~KernelSession() {
@@ -393,7 +410,7 @@ void KernelSession::Install(const std::vector<std::string>& command, const std::
         }
         if (part.HasHead("DefineExternal", 3) && part.Argument(0).Kind() == ExpressionKind::String &&
             part.Argument(1).Kind() == ExpressionKind::String && part.Argument(2).Kind() == ExpressionKind::Integer) {
-            const std::string& pattern = part.Argument(0).Text();
+            const std::string pattern(part.Argument(0).Text());
             const int index = static_cast<int>(part.Argument(2).IntegerValue());
             const std::string definition = InputFormText(part, codePage_);
             if (std::find(definitionsMade_.begin(), definitionsMade_.end(), definition) != definitionsMade_.end()) {
@@ -424,6 +441,7 @@ Expression KernelSession::ReadWhole(const char* what) {
 InputOutcome KernelSession::EvaluateInput(std::string_view text) {
     ctrl_c::StartInput();
     ctrlCForwarded_ = 0;
+    evaluator_.ElideBeyond(ElisionCharacters(format_));
     ReadResult read = ReadExpression(text, codePage_);
     if (!read.error.empty()) {
         PrintMessage("Syntax::sntx: " + Visible(read.error) + ".");
@@ -508,7 +526,7 @@ std::optional<Expression> KernelSession::Call(int index, const Expression& argum
     }
     if (arguments.HasHead("List") && arguments.ArgumentCount() > 0 &&
         arguments.Argument(0).Kind() == ExpressionKind::String) {
-        callPath_ = arguments.Argument(0).Text();
+        callPath_ = std::string(arguments.Argument(0).Text());
     }
     Send(packet);
     return AwaitAnswer(results, call);

@@ -115,6 +115,7 @@ class KernelSession {
     StoppableResults stoppableResults_;
     Evaluator evaluator_;
     ProgressBar progress_;
+    Format format_;
     bool trace_;
     MLENV environment_ = nullptr;
     MLINK link_ = nullptr;

@@ -9,10 +9,11 @@ bool Put(MLINK link, const Expression& expression) {
     switch (expression.Kind()) {
         case ExpressionKind::Integer: return MLPutInteger(link, static_cast<int>(expression.IntegerValue())) != 0;
         case ExpressionKind::Real: return MLPutDouble(link, expression.RealValue()) != 0;
-        case ExpressionKind::String: return MLPutString(link, expression.Text().c_str()) != 0;
-        case ExpressionKind::Symbol: return MLPutSymbol(link, expression.Text().c_str()) != 0;
+        case ExpressionKind::String: return MLPutString(link, std::string(expression.Text()).c_str()) != 0;
+        case ExpressionKind::Symbol: return MLPutSymbol(link, std::string(expression.Text()).c_str()) != 0;
         case ExpressionKind::Normal:
-            if (!MLPutFunction(link, expression.Head().Text().c_str(), static_cast<int>(expression.ArgumentCount()))) {
+            if (!MLPutFunction(link, std::string(expression.Head().Text()).c_str(),
+                               static_cast<int>(expression.ArgumentCount()))) {
                 return false;
             }
             for (std::size_t i = 0; i < expression.ArgumentCount(); ++i) {
@@ -30,9 +31,9 @@ bool Put(MLINK link, const Expression& expression) {
 std::string UnsendablePart(const Expression& expression) {
     switch (expression.Kind()) {
         case ExpressionKind::Integer:
-            if (expression.IntegerValue() < std::numeric_limits<int>::min() ||
+            if (expression.IsBigInteger() || expression.IntegerValue() < std::numeric_limits<int>::min() ||
                 expression.IntegerValue() > std::numeric_limits<int>::max()) {
-                return "the integer " + std::to_string(expression.IntegerValue()) + " does not fit in 32 bits";
+                return "the integer " + expression.BigIntegerValue().ToDigits() + " does not fit in 32 bits";
             }
             return {};
         case ExpressionKind::Normal:
