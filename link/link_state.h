@@ -17,4 +17,3 @@ extern MLINK callLink;
 // Recorded by the process entry; either may stay absent.
 extern HWND statusWindow;
 extern HINSTANCE programInstance;
-

@@ -331,23 +331,24 @@ TEST(MinikernelAtATerminal, CtrlCTwiceEndsTheProgramNotTheSessionAndTheNextCallS
 }
 
 TEST(MinikernelAtATerminal, CtrlCStopsTheResultThatPrints) {
-    TerminalRun run(MinikernelPath(), ScriptedSession({}), {});
+    // In CSV, since InputForm holds a long result and prints only its ends on a terminal.
+    TerminalRun run(MinikernelPath(), ScriptedSession({"--format", "csv"}), {});
     ASSERT_TRUE(run.WaitFor("In[1]:= ")) << run.Screen();
     // An answer that prints as it arrives.
     std::size_t from = run.Screen().size();
     run.Type("Trickle[100000]\r");
-    ASSERT_TRUE(run.WaitFor("{\"row 10\", 5.,", from)) << run.Screen();
+    ASSERT_TRUE(run.WaitFor("row 10,5,", from)) << run.Screen();
     run.Type("\x03");
-    ASSERT_TRUE(run.WaitFor("Out[1]= $Aborted", from)) << run.Screen();
+    ASSERT_TRUE(run.WaitFor("\n$Aborted", from)) << run.Screen();
     ASSERT_TRUE(run.WaitFor("In[2]:= ", from)) << run.Screen();
     // A value that prints from the session.
     Enter(run, "t = Table[100000];", 2);
     from = run.Screen().size();
     run.Type("t\r");
-    ASSERT_TRUE(run.WaitFor("{\"row 10\", 5.,", from)) << run.Screen();
+    ASSERT_TRUE(run.WaitFor("row 10,5,", from)) << run.Screen();
     run.Type("\x03");
     ASSERT_TRUE(run.WaitFor("minikernel: Ctrl-C: the printing was stopped", from)) << run.Screen();
-    ASSERT_TRUE(run.WaitFor("Out[3]= $Aborted", from)) << run.Screen();
+    ASSERT_TRUE(run.WaitFor("\n$Aborted", from)) << run.Screen();
     ASSERT_TRUE(run.WaitFor("In[4]:= ", from)) << run.Screen();
     EXPECT_EQ(run.Screen().find("\"row 99999\""), std::string::npos);
     // The press stopped the printing and counts no more.
@@ -355,7 +356,7 @@ TEST(MinikernelAtATerminal, CtrlCStopsTheResultThatPrints) {
     run.Type("Hang[0]\r");
     ASSERT_TRUE(run.WaitFor("Veldrin::waiting", from)) << run.Screen();
     run.Type("\x03");
-    ASSERT_TRUE(run.WaitFor("Out[4]= $Aborted", from)) << run.Screen();
+    ASSERT_TRUE(run.WaitFor("\n$Aborted", from)) << run.Screen();
     ASSERT_TRUE(run.WaitFor("In[5]:= ", from)) << run.Screen();
     EXPECT_EQ(run.Screen().find("was asked to end"), std::string::npos) << run.Screen();
     run.Type("Quit[]\r");
