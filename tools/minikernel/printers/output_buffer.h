@@ -31,6 +31,9 @@ class OutputBuffer final : public TextWriter {
     // Drops what is buffered and cuts the file back to offset, which FileOffset gave.
     bool CutFileTo(std::uint64_t offset);
 
+    // A write has failed: some of the output did not reach the descriptor.
+    bool WriteFailed() const { return !sound_; }
+
   private:
     // What does not fit in the room left.
     void Put(std::string_view text) override;

@@ -10,6 +10,7 @@
 
 #include "language/reader.h"
 #include "printers/input_form.h"
+#include "session/answer_notes.h"
 #include "session/ctrl_c.h"
 #include "session/link_reader.h"
 #include "session/link_writer.h"
@@ -147,12 +148,25 @@ void KernelSession::PrintMessage(std::string_view line) {
     err_.Write("\n");
     ++messagesIssued_;
     if (callPath_) {
-        for (const std::string& note : PathNotes(MessageTag(line), *callPath_, codePage_)) {
+        for (const std::string& note : PathNotes(MessageTag(line), *callPath_, codePage_, pathsOnThisHost_)) {
             err_.Write(note);
             err_.Write("\n");
         }
     }
     err_.Flush();
+}
+
+void KernelSession::PrintNote(const std::string& line) {
+    out_.Flush();
+    err_.Write(line);
+    err_.Write("\n");
+    err_.Flush();
+}
+
+void KernelSession::SetAnswerFolder(std::unique_ptr<AnswerFolder> folder) {
+    answerFolder_ = std::move(folder);
+    // Standard output then holds only file names, between answers.
+    progress_ = ProgressBar(2, !trace_ && isatty(2) != 0);
 }
 
 void KernelSession::TraceText(const std::string& line) {
@@ -241,6 +255,8 @@ void KernelSession::Fail(const std::string& what) {
 
 void KernelSession::Install(const std::vector<std::string>& command, const std::string& linkProtocol) {
     program_ = command.front();
+    // A program over TCPIP runs under Wine, whose drives are not ours.
+    pathsOnThisHost_ = linkProtocol != "TCPIP";
     std::string commandLine;
     for (const std::string& word : command) {
         win32::AppendCommandWord(commandLine, word);
@@ -387,10 +403,41 @@ std::optional<Expression> KernelSession::Call(int index, const Expression& argum
         arguments.Argument(0).Kind() == ExpressionKind::String) {
         callPath_ = arguments.Argument(0).Text();
     }
+    if (answerFolder_ && results != nullptr && callPath_) {
+        Expression filed = CallIntoFile(packet, call);
+        callPath_.reset();
+        return filed;
+    }
     Send(packet);
     std::optional<Expression> answer = AwaitAnswer(results, call);
     callPath_.reset();
     return answer;
+}
+
+Expression KernelSession::CallIntoFile(const Expression& packet, const std::string& call) {
+    AnswerFolder::Opened opened = answerFolder_->Open(*callPath_);
+    if (!opened.file) {
+        PrintNote("minikernel: " + opened.problem + "; " + Visible(call) + " was not sent");
+        anyCallFailed_ = true;
+        return Expression::Symbol("$Failed");
+    }
+    AnswerFile& file = *opened.file;
+    if (!opened.taken.empty()) {
+        PrintNote("minikernel: " + opened.taken + " holds an earlier answer of this session; the answer to " +
+                  Visible(call) + " goes to " + file.Path().filename().string());
+    }
+    Send(packet);
+    AwaitAnswer(&file.Results(), call);
+    if (file.Results().Failed()) {
+        return Expression::Symbol("$Failed");
+    }
+    const std::string problem = file.Keep();
+    if (!problem.empty()) {
+        PrintNote("minikernel: the answer to " + Visible(call) + " is lost: " + problem);
+        anyCallFailed_ = true;
+        return Expression::Symbol("$Failed");
+    }
+    return Expression::String(file.Path().string());
 }
 
 void KernelSession::SendPacket(const Expression& packet) {
@@ -479,7 +526,8 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
         InputFormPrinter tracePrinter(traceOut, codePage_);
         ExpressionSink* printed = results != nullptr ? static_cast<ExpressionSink*>(results) : &builder;
         TeeSink tee(*printed, tracePrinter);
-        ExpressionSink& sink = trace_ ? static_cast<ExpressionSink&>(tee) : *printed;
+        ExpressionSink& printedAndTraced = trace_ ? static_cast<ExpressionSink&>(tee) : *printed;
+        AnswerNotes notes(printedAndTraced, textCodePage_);
         if (results != nullptr) {
             results->BeginResult();
         }
@@ -491,7 +539,7 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
         LinkReadOutcome outcome = LinkReadOutcome::Failed;
         bool endedByCtrlC = false;
         try {
-            outcome = ReadLinkExpression(link_, sink, &watcher);
+            outcome = ReadLinkExpression(link_, notes, &watcher);
         } catch (const CallEndedByCtrlC&) {
             endedByCtrlC = true;
         }
@@ -520,13 +568,17 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
             err_.Flush();
         }
         MLNewPacket(link_);
+        std::optional<Expression> answer;
         if (results != nullptr) {
             results->EndResult();
             anyCallFailed_ = anyCallFailed_ || results->Failed();
-            return std::nullopt;
+        } else {
+            answer = builder.Take();
+            anyCallFailed_ = anyCallFailed_ || answer->IsSymbol("$Failed");
         }
-        Expression answer = builder.Take();
-        anyCallFailed_ = anyCallFailed_ || answer.IsSymbol("$Failed");
+        for (const std::string& line : notes.Lines(Visible(awaited))) {
+            PrintNote(line);
+        }
         return answer;
     }
 }
