@@ -9,6 +9,7 @@
 #include "kernel_calls.h"
 #include "program_run.h"
 #include "scratch_folder.h"
+#include "terminal_run.h"
 
 namespace veldrin::testing {
 namespace {
@@ -231,6 +232,50 @@ TEST_F(ShellData, TheReadmeRecipeConvertsAFolder) {
     EXPECT_EQ(run.out, "\"../csv/cars.csv\"\n\"../csv/norows.csv\"\n");
     EXPECT_EQ(Names(scratch.path() / "csv"), (std::vector<std::string>{"cars.csv", "norows.csv"}));
     EXPECT_EQ(Contents(scratch.path() / "csv" / "cars.csv"), "MAKE,MPG\ncitroën,18\nsaab,\n");
+}
+
+std::string QuietBuild() {
+    return (ExampleDataSet().parent_path().parent_path() / "scripts" / "quiet-build").string();
+}
+
+TEST(BuildSteps, ATerminalSeesTheStepsCountedAndTheLogKeepsEveryLine) {
+    const ScratchFolder scratch;
+    const struct {
+        const char* output;  // what the build tool prints
+        const char* counted;
+    } cases[] = {
+        {"[1/3] one\\n[2/3] two\\n[3/3] three\\n", "\r\x1b[K  step 2 of 3\r\x1b[K  step 3 of 3\r\x1b[K"},
+        {"[ 50%] one\\n[100%] two\\n", "\r\x1b[K  50% built\r\x1b[K  100% built\r\x1b[K"},
+    };
+    for (const auto& c : cases) {
+        const std::string log = (scratch.path() / "build.log").string();
+        std::filesystem::remove(log);
+        const std::string step = std::string("printf '%b' '") + c.output + "'";
+        TerminalRun run("/usr/bin/env", {"-u", "CI", QuietBuild(), log, "/bin/sh", "-c", step},
+                        {false, false, true, 80, {}});
+        EXPECT_EQ(run.Wait(), 0) << run.Screen();
+        EXPECT_NE(run.Screen().find(c.counted), std::string::npos) << run.Screen();
+        std::string lines = c.output;
+        for (std::size_t at = lines.find("\\n"); at != std::string::npos; at = lines.find("\\n", at)) {
+            lines.replace(at, 2, "\n");
+        }
+        EXPECT_EQ(Contents(log), lines);
+    }
+}
+
+TEST(BuildSteps, AFailedStepShowsTheEndOfItsLogAndItsStatus) {
+    const ScratchFolder scratch;
+    const std::string log = (scratch.path() / "build.log").string();
+    const std::string step = "printf '[1/2] one\\nerror: two\\n'; exit 5";
+    TerminalRun run("/usr/bin/env", {"-u", "CI", QuietBuild(), log, "/bin/sh", "-c", step},
+                    {false, false, true, 80, {}});
+    EXPECT_EQ(run.Wait(), 5) << run.Screen();
+    EXPECT_NE(run.Screen().find("error: two"), std::string::npos) << run.Screen();
+    EXPECT_NE(run.Screen().find("failed (exit 5): /bin/sh -c"), std::string::npos) << run.Screen();
+    // Without a terminal no count is drawn.
+    const ProgramRun quiet = RunProgram("/usr/bin/env", {"-u", "CI", QuietBuild(), log, "/bin/sh", "-c", step});
+    EXPECT_EQ(quiet.exitCode, 5);
+    EXPECT_EQ(quiet.err.find("step"), std::string::npos) << quiet.err;
 }
 
 }  // namespace
