@@ -113,6 +113,13 @@ TEST(MinikernelFailureNotes, HintAtANameAloneADriveNotMappedAndAFolder) {
             EXPECT_EQ(run.err.find("hint:", c.notes.size()), std::string::npos) << run.err;
         }
     }
+    // Over TCPIP the program runs under Wine, whose drives are not this host's.
+    settings.environment = {"VELDRIN_DRIVES="};
+    settings.options = {"--linkprotocol", "TCPIP"};
+    const ProgramRun wine = RunCalls(settings, {"Veldrin[\"C:\\\\data\\\\good.sas7bdat\"]"});
+    EXPECT_EQ(wine.exitCode, 3) << wine.err;
+    EXPECT_EQ(wine.err,
+              "Veldrin::fileDNE: The file specified does not exist.\n  path: \"C:\\\\data\\\\good.sas7bdat\"\n");
 }
 
 TEST(MinikernelFailureNotes, ShowWhatTheProgramSaidOfTheFailure) {
