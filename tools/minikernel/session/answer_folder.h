@@ -2,11 +2,9 @@
 // set, so that a session over many data sets gives one file each.
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,8 +61,7 @@ class AnswerFolder {
     // The file for the answer to a call of the data set at path (as the call names it).
     Opened Open(std::string_view dataSetPath);
 
-    // cars for Z:\data\CARS.sas7bdat is CARS; the last part of the path,
-    // without its extension.
+    // The last part of the path without its extension: CARS for Z:\data\CARS.sas7bdat.
     static std::string DataSetName(std::string_view path, const CodePage& codePage);
 
   private:
