@@ -2,6 +2,9 @@
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# A new tree is built with ninja, whose check of a built tree takes a fraction of a
+# second (make's takes seconds); a tree already configured keeps its generator.
+CMAKE_GENERATOR ?= Ninja
 
 ifeq ($(SANITIZE),1)
   BUILD := build-san
@@ -28,7 +31,7 @@ deps-program:
 configure: deps
 	@mkdir -p $(BUILD) && : > $(LOG)
 	@echo "building everything in $(BUILD)/ (log: $(LOG))"
-	@$(QUIET) cmake -S . -B $(BUILD) -DVELDRIN_TESTS=ON $(CMAKE_FLAGS)
+	@CMAKE_GENERATOR="$(CMAKE_GENERATOR)" $(QUIET) cmake -S . -B $(BUILD) -DVELDRIN_TESTS=ON $(CMAKE_FLAGS)
 
 build: configure
 	@$(QUIET) cmake --build $(BUILD) -j $(JOBS)
@@ -39,7 +42,7 @@ program: deps-program
 	@mkdir -p $(BUILD) && : > $(LOG)
 	@echo "building veldrin and minikernel in $(BUILD)/ (log: $(LOG))"
 	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then \
-	    $(QUIET) cmake -S . -B $(BUILD) -DVELDRIN_TESTS=OFF $(CMAKE_FLAGS); \
+	    CMAKE_GENERATOR="$(CMAKE_GENERATOR)" $(QUIET) cmake -S . -B $(BUILD) -DVELDRIN_TESTS=OFF $(CMAKE_FLAGS); \
 	elif [ -n "$(strip $(CMAKE_FLAGS))" ]; then \
 	    $(QUIET) cmake -S . -B $(BUILD) $(CMAKE_FLAGS); \
 	fi

@@ -72,6 +72,56 @@ TEST(MinikernelFailureNotes, NameThePathAndHintAtTheMistake) {
     }
 }
 
+TEST(MinikernelFailureNotes, HintAtANameAloneADriveNotMappedAndAFolder) {
+    const ScratchFolder scratch;
+    RunProgram(VELDRIN_SASGEN, {"--bench", "10", (scratch.path() / "good.sas7bdat").string()});
+    std::filesystem::create_directory(scratch.path() / "old.sas7bdat");
+    SessionSettings settings;
+    settings.program = VeldrinPath();
+    settings.folder = scratch.path();
+    const struct {
+        std::vector<std::string> environment;
+        std::string typed;  // inside Veldrin["..."]
+        std::string notes;  // the message and its notes, up to the provider's description
+    } cases[] = {
+        {{},
+         "good.sas7bdat",
+         "Veldrin::unableToParsePath: Unable to parse file path.\n  path: \"good.sas7bdat\"\n"
+         "  hint: the path needs a backslash; for a file in the current folder: \".\\\\good.sas7bdat\"\n"},
+        {{"VELDRIN_DRIVES="},
+         "C:\\\\data\\\\good.sas7bdat",
+         "Veldrin::fileDNE: The file specified does not exist.\n  path: \"C:\\\\data\\\\good.sas7bdat\"\n"
+         "  hint: the drive C: is not mapped (only Z:); VELDRIN_DRIVES=\"C=/host/folder\" maps it, see "
+         "docs/paths.md\n"},
+        {{"VELDRIN_DRIVES=d=" + scratch.path().string()},
+         "c:\\\\good.sas7bdat",
+         "Veldrin::fileDNE: The file specified does not exist.\n  path: \"c:\\\\good.sas7bdat\"\n"
+         "  hint: the drive C: is not mapped (only D:, Z:); VELDRIN_DRIVES=\"C=/host/folder\" maps it, see "
+         "docs/paths.md\n"},
+        {{"VELDRIN_DRIVES=d=" + scratch.path().string()}, "d:\\\\good.sas7bdat", ""},
+        {{},
+         ".\\\\old.sas7bdat",
+         "Veldrin::unableToOpenSASDS: Unable to open SAS data set.\n  path: \".\\\\old.sas7bdat\"\n"
+         "  hint: the path names a folder; a data set is a file\n"},
+    };
+    for (const auto& c : cases) {
+        settings.environment = c.environment;
+        const ProgramRun run = RunCalls(settings, {"Veldrin[\"" + c.typed + "\"]"});
+        EXPECT_EQ(run.exitCode, c.notes.empty() ? 0 : 3) << run.err;
+        EXPECT_EQ(run.err.substr(0, c.notes.size()), c.notes) << c.typed;
+        if (!c.notes.empty()) {
+            EXPECT_EQ(run.err.find("hint:", c.notes.size()), std::string::npos) << run.err;
+        }
+    }
+    // Over TCPIP the program runs under Wine, whose drives are not this host's.
+    settings.environment = {"VELDRIN_DRIVES="};
+    settings.options = {"--linkprotocol", "TCPIP"};
+    const ProgramRun wine = RunCalls(settings, {"Veldrin[\"C:\\\\data\\\\good.sas7bdat\"]"});
+    EXPECT_EQ(wine.exitCode, 3) << wine.err;
+    EXPECT_EQ(wine.err,
+              "Veldrin::fileDNE: The file specified does not exist.\n  path: \"C:\\\\data\\\\good.sas7bdat\"\n");
+}
+
 TEST(MinikernelFailureNotes, ShowWhatTheProgramSaidOfTheFailure) {
     const ScratchData data;
     const ProgramRun run = RunWithVeldrin({"-e", "Veldrin[\"" + data.Literal() + "\\\\half.sas7bdat\"]"});

@@ -35,9 +35,8 @@ Session RunMarkedCalls(const std::string& program, const std::vector<std::string
         if (o == out.size()) break;
         ++o;
         for (; e < err.size() && err[e].rfind(kErrMark, 0) != 0; ++e) {
-            // Not the notes that follow a message, nor what the kernel says of a cut answer.
-            if (err[e].rfind("  ", 0) != 0 && err[e].rfind("minikernel: the answer to ", 0) != 0)
-                call.messages.push_back(err[e]);
+            // Not the notes that follow a message, nor the kernel's own notes on an answer (cut, empty).
+            if (err[e].rfind("  ", 0) != 0 && err[e].rfind("minikernel: ", 0) != 0) call.messages.push_back(err[e]);
         }
         ++e;
         session.calls.push_back(std::move(call));

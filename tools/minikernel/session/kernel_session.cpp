@@ -12,6 +12,7 @@
 
 #include "language/reader.h"
 #include "printers/input_form.h"
+#include "session/answer_notes.h"
 #include "session/ctrl_c.h"
 #include "session/link_reader.h"
 #include "session/link_writer.h"
@@ -239,7 +240,7 @@ void KernelSession::PrintMessage(std::string_view line) {
     err_.Write("\n");
     ++messagesIssued_;
     if (callPath_) {
-        for (const std::string& note : PathNotes(MessageTag(line), *callPath_, codePage_)) {
+        for (const std::string& note : PathNotes(MessageTag(line), *callPath_, codePage_, pathsOnThisHost_)) {
             err_.Write(note);
             err_.Write("\n");
         }
@@ -264,6 +265,19 @@ void KernelSession::CheckOutput(const std::string& during) {
         what += "; " + program_ + " " + (status.empty() ? "exited with code 0" : status);
     }
     throw OutputFailure(what, error);
+}
+
+void KernelSession::PrintNote(const std::string& line) {
+    out_.Flush();
+    err_.Write(line);
+    err_.Write("\n");
+    err_.Flush();
+}
+
+void KernelSession::SetAnswerFolder(std::unique_ptr<AnswerFolder> folder) {
+    answerFolder_ = std::move(folder);
+    // Standard output then holds only file names, between answers.
+    progress_ = ProgressBar(2, !trace_ && isatty(2) != 0);
 }
 
 void KernelSession::TraceText(const std::string& line) {
@@ -358,6 +372,8 @@ void KernelSession::Install(const std::vector<std::string>& command, const std::
     program_ = command.front();
     command_ = command;
     linkProtocol_ = linkProtocol;
+    // A program over TCPIP runs under Wine, whose drives are not ours.
+    pathsOnThisHost_ = linkProtocol != "TCPIP";
     std::string commandLine;
     for (const std::string& word : command) {
         win32::AppendCommandWord(commandLine, word);
@@ -528,6 +544,11 @@ std::optional<Expression> KernelSession::Call(int index, const Expression& argum
         arguments.Argument(0).Kind() == ExpressionKind::String) {
         callPath_ = std::string(arguments.Argument(0).Text());
     }
+    if (answerFolder_ && results != nullptr && callPath_) {
+        Expression filed = CallIntoFile(packet, call);
+        callPath_.reset();
+        return filed;
+    }
     Send(packet);
     return AwaitAnswer(results, call);
 }
@@ -545,6 +566,32 @@ void KernelSession::EndProgramByCtrlC(const std::string& awaited) {
     PrintMessage("minikernel: " + name + " has ended" + (status.empty() ? "" : " (it " + status + ")") +
                  "; the session goes on, and the next call starts " + name + " again");
     throw EvaluationAborted{};
+}
+
+Expression KernelSession::CallIntoFile(const Expression& packet, const std::string& call) {
+    AnswerFolder::Opened opened = answerFolder_->Open(*callPath_);
+    if (!opened.file) {
+        PrintNote("minikernel: " + opened.problem + "; " + Visible(call) + " was not sent");
+        anyCallFailed_ = true;
+        return Expression::Symbol("$Failed");
+    }
+    AnswerFile& file = *opened.file;
+    if (!opened.taken.empty()) {
+        PrintNote("minikernel: " + opened.taken + " holds an earlier answer of this session; the answer to " +
+                  Visible(call) + " goes to " + file.Path().filename().string());
+    }
+    Send(packet);
+    AwaitAnswer(&file.Results(), call);
+    if (file.Results().Failed()) {
+        return Expression::Symbol("$Failed");
+    }
+    const std::string problem = file.Keep();
+    if (!problem.empty()) {
+        PrintNote("minikernel: the answer to " + Visible(call) + " is lost: " + problem);
+        anyCallFailed_ = true;
+        return Expression::Symbol("$Failed");
+    }
+    return Expression::String(file.Path().string());
 }
 
 void KernelSession::SendPacket(const Expression& packet) {
@@ -641,7 +688,8 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
         ExpressionSink* printed = results != nullptr ? static_cast<ExpressionSink*>(results) : &builder;
         DroppableSink droppable(*printed);
         TeeSink tee(droppable, tracePrinter);
-        ExpressionSink& sink = trace_ ? static_cast<ExpressionSink&>(tee) : droppable;
+        ExpressionSink& printedAndTraced = trace_ ? static_cast<ExpressionSink&>(tee) : droppable;
+        AnswerNotes notes(printedAndTraced, textCodePage_);
         // An answer that comes after the first Ctrl-C is read and dropped.
         if (ctrl_c::Presses() > 0) {
             droppable.Drop();
@@ -656,7 +704,7 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
         LinkReadOutcome outcome = LinkReadOutcome::Failed;
         bool endedByCtrlC = false;
         try {
-            outcome = ReadLinkExpression(link_, sink, &watcher);
+            outcome = ReadLinkExpression(link_, notes, &watcher);
         } catch (const CallEndedByCtrlC&) {
             endedByCtrlC = true;
         } catch (const OutputNotWritable&) {
@@ -694,14 +742,18 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
         if (droppable.Dropped()) {
             throw EvaluationAborted{};
         }
+        std::optional<Expression> answer;
         if (results != nullptr) {
             results->EndResult();
             CheckOutput(" while printing the answer to " + Visible(awaited));
             anyCallFailed_ = anyCallFailed_ || results->Failed();
-            return std::nullopt;
+        } else {
+            answer = builder.Take();
+            anyCallFailed_ = anyCallFailed_ || answer->IsSymbol("$Failed");
         }
-        Expression answer = builder.Take();
-        anyCallFailed_ = anyCallFailed_ || answer.IsSymbol("$Failed");
+        for (const std::string& line : notes.Lines(Visible(awaited))) {
+            PrintNote(line);
+        }
         return answer;
     }
 }

@@ -14,6 +14,7 @@
 #include "mathlink_extensions.h"
 #include "printers/output_buffer.h"
 #include "printers/result_format.h"
+#include "session/answer_folder.h"
 #include "session/progress_bar.h"
 #include "session/stoppable_results.h"
 
@@ -67,6 +68,12 @@ class KernelSession {
     // when it exited with code 0.
     std::string Uninstall();
 
+    // Each call's answer then goes to its own file in the folder, and its
+    // result on standard output is the file's path.
+    void SetAnswerFolder(std::unique_ptr<AnswerFolder> folder);
+    // The code page of the program's texts, for the note on what it could not hold.
+    void SetTextCodePage(unsigned number) { textCodePage_ = number; }
+
     // Written before each result that prints something.
     void SetResultLabel(std::string label) { results_->SetLabel(std::move(label)); }
     // A call of the program has answered $Failed.
@@ -89,6 +96,10 @@ class KernelSession {
     std::optional<Expression> Call(int index, const Expression& arguments, ResultFormat* results);
     // Ends the program that a second Ctrl-C asked to end, and the evaluation with it.
     [[noreturn]] void EndProgramByCtrlC(const std::string& awaited);
+    // The call's answer into its file: the file's path, or $Failed.
+    Expression CallIntoFile(const Expression& packet, const std::string& call);
+    // A line of the minikernel's own on standard error.
+    void PrintNote(const std::string& line);
     void Send(const Expression& packet);
     // Serves the program's requests until its answer, which goes into results
     // (nullopt) or is returned.
@@ -131,6 +142,9 @@ class KernelSession {
     std::optional<int> queuedMessage_;
     // The path of the call being served, for the messages about it.
     std::optional<std::string> callPath_;
+    std::unique_ptr<AnswerFolder> answerFolder_;
+    unsigned textCodePage_ = 65001;
+    bool pathsOnThisHost_ = true;
     int messagesIssued_ = 0;
     bool anyCallFailed_ = false;
     bool sending_ = false;

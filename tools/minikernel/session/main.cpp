@@ -12,9 +12,11 @@
 #include <string>
 
 #include "language/code_page.h"
+#include "session/answer_folder.h"
 #include "session/kernel_session.h"
 #include "session/line_editor.h"
 #include "session/options.h"
+#include "winnls.h"
 
 namespace {
 
@@ -118,7 +120,7 @@ int main(int argc, char** argv) {
     const std::optional<unsigned> codePageNumber = minikernel::CodePageOption(argc, argv);
     if (!codePageNumber) {
         Complain("--code-page takes a code page number, such as 1252 or 932");
-        std::fputs(minikernel::usageText, stderr);
+        std::fputs(minikernel::shortUsageText, stderr);
         return exitUsage;
     }
     const minikernel::CodePage& codePage = minikernel::CodePageNumbered(*codePageNumber);
@@ -133,14 +135,27 @@ int main(int argc, char** argv) {
     }
     if (!parsed.options) {
         Complain(parsed.error);
-        std::fputs(minikernel::usageText, stderr);
+        std::fputs(minikernel::shortUsageText, stderr);
         return exitUsage;
     }
     const minikernel::Options& options = *parsed.options;
+    std::unique_ptr<minikernel::AnswerFolder> answerFolder;
+    if (options.outputDir) {
+        answerFolder = std::make_unique<minikernel::AnswerFolder>(*options.outputDir, options.format, codePage);
+        const std::string problem = answerFolder->Make();
+        if (!problem.empty()) {
+            Complain(problem);
+            return exitUsage;
+        }
+    }
 
     std::unique_ptr<minikernel::KernelSession> session;
     try {
         session = std::make_unique<minikernel::KernelSession>(codePage, options.format, options.trace);
+        session->SetTextCodePage(*codePageNumber != 0 ? *codePageNumber : GetACP());
+        if (answerFolder) {
+            session->SetAnswerFolder(std::move(answerFolder));
+        }
         session->Install(options.command, options.linkProtocol);
         InputsRead inputs;
         bool anyInput = false;

@@ -2,13 +2,25 @@
 
 #include <array>
 
+#include "fileapi.h"
 #include "printers/input_form.h"
 #include "printers/text_writer.h"
+#include "winerror.h"
 
 namespace minikernel {
 namespace {
 
 constexpr std::array pathTags = {"fileDNE", "unrecognizedFileType", "unableToParsePath"};
+// The messages of a path that passed the checks, but that the provider could not open.
+constexpr std::array openTags = {"unableToConnect", "unableToOpenSASDS"};
+
+template <std::size_t n>
+bool OneOf(std::string_view tag, const std::array<const char*, n>& tags) {
+    for (const char* each : tags) {
+        if (tag == each) return true;
+    }
+    return false;
+}
 
 // The letters after which a single backslash in a string literal makes a control character.
 char EscapeLetter(char c) {
@@ -53,20 +65,77 @@ std::pair<std::string, std::string> MeantPath(std::string_view path, const CodeP
     return {meant, why != nullptr ? why : ""};
 }
 
+// A name with no separator, drive or control character: a file in the current
+// folder, which the program names only with a backslash.
+bool IsBareName(std::string_view path) {
+    for (const char c : path) {
+        if (c == '\\' || c == '/' || c == ':' || EscapeLetter(c) != 0) return false;
+    }
+    return !path.empty();
+}
+
+bool DriveIsMapped(char letter) {
+    const char root[] = {letter, ':', '\\', '\0'};
+    return GetVolumeInformationA(root, nullptr, 0, nullptr, nullptr, nullptr, nullptr, 0) != 0 ||
+           GetLastError() != ERROR_PATH_NOT_FOUND;
+}
+
+// For a path on a drive that is not mapped: which ones are, and how to map it.
+std::string UnmappedDriveHint(std::string_view path) {
+    if (path.size() < 2 || path[1] != ':') {
+        return {};
+    }
+    const char letter = path[0] >= 'a' && path[0] <= 'z' ? static_cast<char>(path[0] - 'a' + 'A') : path[0];
+    if (letter < 'A' || letter > 'Z' || DriveIsMapped(letter)) {
+        return {};
+    }
+    std::string mapped;
+    for (char each = 'A'; each <= 'Z'; ++each) {
+        if (DriveIsMapped(each)) {
+            mapped += (mapped.empty() ? "" : ", ") + std::string(1, each) + ":";
+        }
+    }
+    return std::string("the drive ") + letter + ": is not mapped (" + (mapped.empty() ? "none is" : "only " + mapped) +
+           "); VELDRIN_DRIVES=\"" + letter + "=/host/folder\" maps it, see docs/paths.md";
+}
+
+bool NamesAFolder(std::string_view path) {
+    WIN32_FIND_DATAA found{};
+    const std::string name(path);
+    const HANDLE search = FindFirstFileA(name.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    FindClose(search);
+    return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 }  // namespace
 
-std::vector<std::string> PathNotes(std::string_view tag, std::string_view path, const CodePage& codePage) {
-    bool aboutThePath = false;
-    for (const char* pathTag : pathTags) {
-        aboutThePath = aboutThePath || tag == pathTag;
+std::vector<std::string> PathNotes(std::string_view tag, std::string_view path, const CodePage& codePage,
+                                   bool onThisHost) {
+    if (OneOf(tag, openTags)) {
+        if (!onThisHost || !NamesAFolder(path)) {
+            return {};
+        }
+        return {"  path: " + Literal(path, codePage), "  hint: the path names a folder; a data set is a file"};
     }
-    if (!aboutThePath) {
+    if (!OneOf(tag, pathTags)) {
         return {};
     }
     std::vector<std::string> notes = {"  path: " + Literal(path, codePage)};
+    if (tag == "fileDNE" && onThisHost) {
+        const std::string drive = UnmappedDriveHint(path);
+        if (!drive.empty()) {
+            notes.push_back("  hint: " + drive);
+        }
+    }
     const auto [meant, why] = MeantPath(path, codePage);
     if (!why.empty()) {
         notes.push_back("  hint: " + why + ": " + Literal(meant, codePage));
+    } else if (tag == "unableToParsePath" && IsBareName(path)) {
+        notes.push_back("  hint: the path needs a backslash; for a file in the current folder: " +
+                        Literal(".\\" + std::string(path), codePage));
     }
     return notes;
 }

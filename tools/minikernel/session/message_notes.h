@@ -13,8 +13,12 @@
 namespace minikernel {
 
 // The lines that follow the message symbol::tag issued while a call with this
-// path was served: the path and a hint, for the messages about the path itself.
-std::vector<std::string> PathNotes(std::string_view tag, std::string_view path, const CodePage& codePage);
+// path was served: the path and a hint, for the messages about the path itself
+// and for a folder that the provider could not open. onThisHost: the program
+// names host files as this process does (not under Wine), so that the drives
+// and the file the path names can be looked at here.
+std::vector<std::string> PathNotes(std::string_view tag, std::string_view path, const CodePage& codePage,
+                                   bool onThisHost);
 
 // The texts that a message request evaluated to beside the message's Null
 // (Message[...]"detail" gives Times[Null, "detail"]), one line each.

@@ -15,6 +15,7 @@ const char* const usageText =
     "  -p PACKET        send PACKET to the program as it stands and print the answer\n"
     "  -m MESSAGE       send terminate, interrupt or abort right after the next packet\n"
     "  --format FORMAT  input (default), json, csv or none; also --format=FORMAT\n"
+    "  --output-dir DIR each call's answer in its own file DIR/<data set>.<m|json|csv>\n"
     "  --linkprotocol P LocalSocket (default) or TCPIP, the link to PROGRAM\n"
     "  --code-page N    read and print texts in code page N, PROGRAM's (default: the locale's)\n"
     "  --trace          show every packet and message exchanged on standard error\n"
@@ -35,7 +36,28 @@ const char* const usageText =
     "  3  every input was evaluated, but at least one call answered $Failed\n"
     "  A session ended by Ctrl-C ends as Ctrl-C ends a program (a shell shows 130).\n";
 
+const char* const shortUsageText =
+    "usage: minikernel [OPTIONS] -- PROGRAM [ARG...]; minikernel --help lists the options\n";
+
 namespace {
+
+std::string Lowered(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lowered;
+}
+
+// A word before -- that is no option: most often an expression without its -e,
+// or the program without the -- before it.
+std::string MisplacedWord(std::string_view word) {
+    const std::string quoted = "'" + std::string(word) + "'";
+    if (word.find('[') != std::string_view::npos || word.find("::") != std::string_view::npos) {
+        return quoted + " is no option: an expression is given with -e, as in minikernel -e " + quoted + " -- PROGRAM";
+    }
+    return quoted + " is no option: the program goes after --, as in minikernel -- " + std::string(word);
+}
 
 std::optional<int> ParseMessage(std::string_view name) {
     if (name == "terminate") return MLTerminateMessage;
@@ -65,7 +87,7 @@ ParsedOptions ParseOptions(int argc, char** argv, const CodePage& codePage) {
             attached = word.substr(word.find('=') + 1);
             word = word.substr(0, word.find('='));
         }
-        if (attached && word != "--format") {
+        if (attached && word != "--format" && word != "--output-dir") {
             parsed.error = "unknown option " + std::string(argv[at]);
             return parsed;
         }
@@ -115,12 +137,23 @@ ParsedOptions ParseOptions(int argc, char** argv, const CodePage& codePage) {
         } else if (word == "--format") {
             const char* value = attached ? attached->data() : valueOf(word);
             if (value == nullptr) return parsed;
-            const std::optional<Format> format = ParseFormat(value);
+            const std::optional<Format> format = ParseFormat(Lowered(value));
             if (!format) {
                 parsed.error = "--format " + std::string(value) + ": the format is input, json, csv or none";
                 return parsed;
             }
             options.format = *format;
+        } else if (word == "--output-dir") {
+            const char* value = attached ? attached->data() : valueOf(word);
+            if (value == nullptr) return parsed;
+            if (*value == '\0') {
+                parsed.error = "--output-dir needs a folder";
+                return parsed;
+            }
+            options.outputDir = value;
+        } else if (!word.starts_with('-') || word == "-") {
+            parsed.error = MisplacedWord(word);
+            return parsed;
         } else {
             parsed.error = "unknown option " + std::string(word);
             return parsed;
@@ -128,6 +161,10 @@ ParsedOptions ParseOptions(int argc, char** argv, const CodePage& codePage) {
     }
     for (; at < argc; ++at) {
         options.command.emplace_back(argv[at]);
+    }
+    if (options.outputDir && options.format == Format::None) {
+        parsed.error = "--output-dir writes answers in a format: input, json or csv, not none";
+        return parsed;
     }
     if (options.command.empty()) {
         parsed.error = "no PROGRAM given after --";

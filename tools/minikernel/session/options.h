@@ -21,6 +21,8 @@ struct Action {
 struct Options {
     std::vector<Action> actions;
     Format format = Format::Input;
+    // --output-dir: each call's answer in a file of its own there.
+    std::optional<std::string> outputDir;
     bool trace = false;
     std::string linkProtocol;          // empty: the link library's default
     std::vector<std::string> command;  // PROGRAM [ARG...]
@@ -39,5 +41,7 @@ ParsedOptions ParseOptions(int argc, char** argv, const CodePage& codePage);
 std::optional<unsigned> CodePageOption(int argc, char** argv);
 
 extern const char* const usageText;
+// The one line that follows a usage error.
+extern const char* const shortUsageText;
 
 }  // namespace minikernel
