@@ -33,9 +33,6 @@ class OutputBuffer final : public TextWriter {
     // has written to through our file offset.
     bool CutFileBackTo(Mark mark);
 
-    // A write has failed: some of the output did not reach the descriptor.
-    bool WriteFailed() const { return !sound_; }
-
   private:
     // What does not fit in the room left.
     void Put(std::string_view text) override;

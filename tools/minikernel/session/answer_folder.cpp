@@ -63,7 +63,7 @@ void AnswerFile::Close() {
 std::string AnswerFile::Keep() {
     out_->Flush();
     std::string problem;
-    if (out_->WriteFailed()) {
+    if (out_->WriteError() != 0) {
         problem = "could not be written whole";
     }
     results_.reset();
