@@ -90,12 +90,26 @@ std::size_t FieldsObject::PositionOf(const VARIANT& index) const {
     return static_cast<std::size_t>(position);
 }
 
+// The import asks for a field by a 16-bit position twice per value: that
+// case is settled in a dozen instructions; every other, and every failure,
+// takes the checked road (about 50 instructions a lookup before).
 HRESULT FieldsObject::get_Item(VARIANT Index, ADODB::Field** ppvObject) {
+    if (ppvObject != nullptr && Index.vt == VT_I2 && Index.iVal >= 0 &&
+        static_cast<std::size_t>(Index.iVal) < fields_.size() && cursor_->Open()) [[likely]] {
+        FieldObject* field = fields_[static_cast<std::size_t>(Index.iVal)];
+        field->AddRef();
+        *ppvObject = field;
+        return S_OK;
+    }
+    return ItemChecked(Index, ppvObject);
+}
+
+HRESULT FieldsObject::ItemChecked(const VARIANT& index, ADODB::Field** ppvObject) {
     return Guarded(__uuidof(ADODB::Fields), kSource, [&] {
         RequireOut(ppvObject, u"Fields.Item");
         *ppvObject = nullptr;
         RequireOpen(u"Fields.Item");
-        FieldObject* field = fields_[PositionOf(Index)];
+        FieldObject* field = fields_[PositionOf(index)];
         field->AddRef();
         *ppvObject = field;
     });
