@@ -40,7 +40,7 @@ class NarrowText {
     static bool CopiedAsAscii(const OLECHAR* text, unsigned length, char* narrow) {
         unsigned i = 0;
 #if defined(__SSE2__)
-        // Eight units at a time, the last eight read overlapping the ones before.
+        // Eight or four units at a time, the last piece read overlapping the one before.
         const auto narrow8 = [&](unsigned at) {
             const __m128i zero = _mm_setzero_si128();
             const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
@@ -54,6 +54,19 @@ class NarrowText {
             for (; i + 8 <= length; i += 8)
                 if (!narrow8(i)) return false;
             return i == length || narrow8(length - 8);
+        }
+        if (length >= 4) {
+            const auto narrow4 = [&](unsigned at) {
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i units = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + at));
+                const __m128i ascii =
+                    _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+                const __m128i nul = _mm_cmpeq_epi16(units, zero);
+                const int four = _mm_cvtsi128_si32(_mm_packus_epi16(units, units));
+                std::memcpy(narrow + at, &four, sizeof four);
+                return (_mm_movemask_epi8(_mm_andnot_si128(nul, ascii)) & 0xFF) == 0xFF;
+            };
+            return narrow4(0) && narrow4(length - 4);
         }
 #endif
         for (; i < length; ++i) {

@@ -45,6 +45,16 @@ inline bool WidenAsciiBytes(const char* bytes, std::size_t n, char16_t* out) {
         return i == n || widen16(n - 16);
     }
     if (n >= 8) return widen8(0) && widen8(n - 8);
+    if (n >= 4) {
+        const auto widen4 = [&](std::size_t at) {
+            std::int32_t four;
+            std::memcpy(&four, bytes + at, sizeof four);
+            const __m128i v = _mm_cvtsi32_si128(four);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(v, zero));
+            return _mm_movemask_epi8(v) == 0;
+        };
+        return widen4(0) && widen4(n - 4);
+    }
 #endif
     if constexpr (std::endian::native == std::endian::little) {
         // Four bytes at a time, each spread into the low half of a unit; from 4 to
