@@ -19,9 +19,9 @@ void NarrowFromWide(const OLECHAR* text, unsigned length, std::string& out);
 
 // One narrow text at a time, NUL-terminated, in a buffer that only grows: the
 // text of every value read passes through it. An ASCII text without a NUL is
-// narrowed inline, eight units at a time where SSE2 is there (a text of 8 to
-// 16 characters: about 15 instructions, against 60 through NarrowFromWide and
-// std::string's resizing); any other goes through NarrowFromWide.
+// narrowed inline, eight or four units at a time where SSE2 is there (a text of
+// the wide benchmark, 4 to 8 characters: 51 instructions, against 79 through
+// NarrowFromWide and std::string's resizing); any other goes through NarrowFromWide.
 class NarrowText {
   public:
     void Assign(const OLECHAR* text, unsigned length) {

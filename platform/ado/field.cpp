@@ -38,8 +38,8 @@ HRESULT FieldObject::get_Name(BSTR* pbstr) {
 }
 
 // Type and Value are asked once per value: the usual case is settled before
-// any of the checks that name the member in a message (30 instructions a
-// Type before, 8 now).
+// any of the checks that name the member in a message (a Type: 12
+// instructions, where the checked road takes 30).
 HRESULT FieldObject::get_Type(ADODB::DataTypeEnum* pDataType) {
     if (pDataType != nullptr && cursor_->Open()) [[likely]] {
         *pDataType = type_;

@@ -15,8 +15,9 @@ inline bool StringAllocationAllowed() {
 // Strings come and go once per value read: each thread counts its own without
 // a locked instruction, and the total is summed when asked for. A string freed
 // on another thread than its own makes one count negative; the sum stays right.
-// Trivially constructed and destroyed, so the count costs no guard of a
-// thread-local's first use: 2 instructions a string, where the guarded count took 7.
+// Trivially constructed and destroyed, so the count needs no guard of a
+// thread-local's first use and is inlined: 6 instructions a string, where the
+// call took 10.
 enum class CountState : unsigned char { Unlisted, Listed, Ended };
 struct ThreadStringCount {
     std::atomic<long> live;

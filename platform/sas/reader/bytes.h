@@ -16,8 +16,8 @@ inline bool Fits(Bytes bytes, std::uint64_t offset, std::uint64_t length) {
 }
 
 inline std::uint64_t LoadUnsigned(const std::uint8_t* p, std::size_t width, bool little) {
-    // A file in this machine's order: the usual widths are one load (every
-    // subheader pointer of a compressed page takes two).
+    // A file in this machine's order: the usual widths are one load (a subheader
+    // pointer, one per row of a compressed page: 45 instructions, where 195).
     if (little && std::endian::native == std::endian::little) {
         if (width == 8) {
             std::uint64_t value;

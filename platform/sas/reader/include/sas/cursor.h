@@ -54,7 +54,8 @@ class Cursor {
         // Texts are padded to their column's width: drop the padding eight bytes
         // at a time. A byte is blank or NUL exactly when only its 0x20 bit may be set;
         // in the last word that holds another, its highest such bit marks the text's
-        // last byte (an 8-byte text: 8 instructions, where byte by byte took up to 40).
+        // last byte (a text of the wide benchmark: 17 instructions, where byte by
+        // byte took 36).
         while (length >= 8) {
             std::uint64_t word;
             std::memcpy(&word, text + length - 8, 8);
