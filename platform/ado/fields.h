@@ -1,6 +1,7 @@
 // Inside the ADO stand-in: the Fields collection and its Field objects.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -48,7 +49,7 @@ class FieldsObject final : public AdoObject<ADODB::Fields> {
     HRESULT STDMETHODCALLTYPE get_Item(VARIANT Index, ADODB::Field** ppvObject) override;
 
   private:
-    HRESULT ItemChecked(const VARIANT& index, ADODB::Field** ppvObject);
+    HRESULT ItemChecked(VARIANT index, ADODB::Field** ppvObject);
     void RequireOpen(const char16_t* member) const;
     std::size_t PositionOf(const VARIANT& index) const;
     std::size_t PositionNamed(BSTR name) const;
@@ -57,6 +58,7 @@ class FieldsObject final : public AdoObject<ADODB::Fields> {
 
     std::shared_ptr<Cursor> cursor_;
     std::vector<FieldObject*> fields_;
+    std::uint16_t shortPositions_ = 0;  // the fields a VT_I2 position reaches, at most 32768
 };
 
 }  // namespace ado::detail
