@@ -37,6 +37,15 @@ HRESULT FieldObject::get_Name(BSTR* pbstr) {
     });
 }
 
+inline void FieldObject::ReadValue(VARIANT* pvar) {
+    try {
+        cursor_->table().Value(column_, pvar);
+    } catch (...) {
+        VariantClear(pvar);
+        throw;
+    }
+}
+
 // Type and Value are asked once per value: the usual case is settled before
 // any of the checks that name the member in a message (a Type: 12
 // instructions, where the checked road takes 30).
@@ -61,15 +70,6 @@ HRESULT FieldObject::get_Value(VARIANT* pvar) {
         return Guarded(__uuidof(ADODB::Field), kSource, [&] { ReadValue(pvar); });
     }
     return ValueChecked(pvar);
-}
-
-void FieldObject::ReadValue(VARIANT* pvar) {
-    try {
-        cursor_->table().Value(column_, pvar);
-    } catch (...) {
-        VariantClear(pvar);
-        throw;
-    }
 }
 
 HRESULT FieldObject::ValueChecked(VARIANT* pvar) {
