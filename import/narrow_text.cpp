@@ -1,5 +1,6 @@
 #include "narrow_text.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -88,4 +89,17 @@ void NarrowFromWide(const OLECHAR* text, unsigned length, std::string& out) {
         RaiseLastError();
     }
     out.resize(static_cast<std::size_t>(narrowLength));
+}
+
+void NarrowText::AssignSlowly(const OLECHAR* text, unsigned length) {
+    NarrowFromWide(text, length, buffer_);
+    size_ = buffer_.size();
+    // Room kept for the terminator and for the texts to come: the next one as
+    // long as this one takes the inline road.
+    try {
+        buffer_.resize(std::max<std::size_t>(buffer_.size(), length) + 1);
+    } catch (const std::bad_alloc&) {
+        _com_issue_error(E_OUTOFMEMORY);
+    }
+    buffer_[size_] = '\0';
 }

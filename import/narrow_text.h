@@ -2,11 +2,81 @@
 // page); the other way, _bstr_t converts. Failures raise _com_error.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 #include <comdef.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The UTF-16 text up to its first NUL, as narrow text in `out` (reused, so a
 // call costs no allocation once `out` has grown). Not _bstr_t's narrow form: that
 // allocates a copy for each value, and this runs once per text value read.
 void NarrowFromWide(const OLECHAR* text, unsigned length, std::string& out);
+
+// One narrow text at a time, NUL-terminated, in a buffer that only grows: the
+// text of every value read passes through it. An ASCII text without a NUL is
+// narrowed inline, eight or four units at a time where SSE2 is there (a text of
+// the wide benchmark, 4 to 8 characters: 51 instructions, against 79 through
+// NarrowFromWide and std::string's resizing); any other goes through NarrowFromWide.
+class NarrowText {
+  public:
+    void Assign(const OLECHAR* text, unsigned length) {
+        if (length < buffer_.size() && CopiedAsAscii(text, length, buffer_.data())) [[likely]] {
+            buffer_[length] = '\0';
+            size_ = length;
+            return;
+        }
+        AssignSlowly(text, length);
+    }
+    const char* c_str() const { return buffer_.data(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+  private:
+    static bool CopiedAsAscii(const OLECHAR* text, unsigned length, char* narrow) {
+        unsigned i = 0;
+#if defined(__SSE2__)
+        // Eight or four units at a time, the last piece read overlapping the one before.
+        const auto narrow8 = [&](unsigned at) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+            const __m128i ascii =
+                _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+            const __m128i nul = _mm_cmpeq_epi16(units, zero);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(narrow + at), _mm_packus_epi16(units, units));
+            return _mm_movemask_epi8(_mm_andnot_si128(nul, ascii)) == 0xFFFF;
+        };
+        if (length >= 8) {
+            for (; i + 8 <= length; i += 8)
+                if (!narrow8(i)) return false;
+            return i == length || narrow8(length - 8);
+        }
+        if (length >= 4) {
+            const auto narrow4 = [&](unsigned at) {
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i units = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + at));
+                const __m128i ascii =
+                    _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+                const __m128i nul = _mm_cmpeq_epi16(units, zero);
+                const int four = _mm_cvtsi128_si32(_mm_packus_epi16(units, units));
+                std::memcpy(narrow + at, &four, sizeof four);
+                return (_mm_movemask_epi8(_mm_andnot_si128(nul, ascii)) & 0xFF) == 0xFF;
+            };
+            return narrow4(0) && narrow4(length - 4);
+        }
+#endif
+        for (; i < length; ++i) {
+            if (text[i] == 0 || text[i] >= 0x80) return false;
+            narrow[i] = static_cast<char>(text[i]);
+        }
+        return true;
+    }
+    void AssignSlowly(const OLECHAR* text, unsigned length);
+
+    std::string buffer_;
+    std::size_t size_ = 0;
+};

@@ -33,7 +33,7 @@ void PutMissing() {
     Sent(MLPutFunction(callLink, "Missing", 0));
 }
 
-void SendText(const _variant_t& value, std::string& narrow) {
+void SendText(const _variant_t& value, NarrowText& narrow) {
     if (value.vt == VT_NULL || value.vt == VT_EMPTY) {
         PutMissing();
         return;
@@ -47,7 +47,7 @@ void SendText(const _variant_t& value, std::string& narrow) {
         }
         text = &converted;
     }
-    NarrowFromWide(text->bstrVal, SysStringLen(text->bstrVal), narrow);
+    narrow.Assign(text->bstrVal, SysStringLen(text->bstrVal));
     if (narrow.empty()) {
         PutMissing();
         return;
@@ -67,7 +67,7 @@ bool ValueIsRead(ADODB::DataTypeEnum type) {
     }
 }
 
-void SendValue(ADODB::FieldsPtr& fields, const _variant_t& index, std::string& narrow) {
+void SendValue(ADODB::FieldsPtr& fields, const _variant_t& index, NarrowText& narrow) {
     // The field is looked up twice, for its type and then for its value, not held between:
     // that is the order of calls the provider protocol requires of a reader.
     const ADODB::DataTypeEnum type = fields->GetItem(index)->GetType();
@@ -184,13 +184,16 @@ ReadingOutcome ReadTable(TableReadingObjects& objects, CallAnswer& answer) {
     columnIndex.vt = columnCount > 32767 ? VT_I4 : VT_I2;
 
     PutListHead(columnCount);
-    std::string narrow;
-    for (long c = 0; c < columnCount; ++c) {
-        SetColumnIndex(columnIndex, c);
-        _bstr_t name = fields->GetItem(columnIndex)->GetName();
-        NarrowFromWide(name.GetBSTR(), name.length(), narrow);
-        Sent(MLPutString(callLink, narrow.c_str()));
+    {
+        std::string name;
+        for (long c = 0; c < columnCount; ++c) {
+            SetColumnIndex(columnIndex, c);
+            _bstr_t wide = fields->GetItem(columnIndex)->GetName();
+            NarrowFromWide(wide.GetBSTR(), wide.length(), name);
+            Sent(MLPutString(callLink, name.c_str()));
+        }
     }
+    NarrowText narrow;
 
     for (LONG row = 0; row < recordCount; ++row) {
         PutListHead(columnCount);

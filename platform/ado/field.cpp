@@ -37,7 +37,27 @@ HRESULT FieldObject::get_Name(BSTR* pbstr) {
     });
 }
 
+inline void FieldObject::ReadValue(VARIANT* pvar) {
+    try {
+        cursor_->table().Value(column_, pvar);
+    } catch (...) {
+        VariantClear(pvar);
+        throw;
+    }
+}
+
+// Type and Value are asked once per value: the usual case is settled before
+// any of the checks that name the member in a message (a Type: 12
+// instructions, where the checked road takes 30).
 HRESULT FieldObject::get_Type(ADODB::DataTypeEnum* pDataType) {
+    if (pDataType != nullptr && cursor_->Open()) [[likely]] {
+        *pDataType = type_;
+        return S_OK;
+    }
+    return TypeChecked(pDataType);
+}
+
+HRESULT FieldObject::TypeChecked(ADODB::DataTypeEnum* pDataType) {
     return Guarded(__uuidof(ADODB::Field), kSource, [&] {
         RequireOut(pDataType, u"Field.Type");
         *pDataType = Column(u"Field.Type").type;
@@ -45,6 +65,14 @@ HRESULT FieldObject::get_Type(ADODB::DataTypeEnum* pDataType) {
 }
 
 HRESULT FieldObject::get_Value(VARIANT* pvar) {
+    if (pvar != nullptr && cursor_->Open() && !cursor_->atEnd) [[likely]] {
+        VariantInit(pvar);
+        return Guarded(__uuidof(ADODB::Field), kSource, [&] { ReadValue(pvar); });
+    }
+    return ValueChecked(pvar);
+}
+
+HRESULT FieldObject::ValueChecked(VARIANT* pvar) {
     return Guarded(__uuidof(ADODB::Field), kSource, [&] {
         RequireOut(pvar, u"Field.Value");
         VariantInit(pvar);
@@ -54,12 +82,7 @@ HRESULT FieldObject::get_Value(VARIANT* pvar) {
                  u"Field.Value of \"" + column.name +
                      u"\": Either BOF or EOF is True, or the current record has been deleted. Requested operation "
                      u"requires a current record.");
-        try {
-            cursor_->table().Value(column_, pvar);
-        } catch (...) {
-            VariantClear(pvar);
-            throw;
-        }
+        ReadValue(pvar);
     });
 }
 

@@ -1,6 +1,7 @@
 // Inside the ADO stand-in: the Fields collection and its Field objects.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -11,7 +12,8 @@ namespace ado::detail {
 
 class FieldObject final : public AdoObject<ADODB::Field> {
   public:
-    FieldObject(std::shared_ptr<Cursor> cursor, std::size_t column) : cursor_(std::move(cursor)), column_(column) {}
+    FieldObject(std::shared_ptr<Cursor> cursor, std::size_t column)
+        : cursor_(std::move(cursor)), column_(column), type_(cursor_->table().Column(column).type) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID riid) override;
@@ -22,9 +24,15 @@ class FieldObject final : public AdoObject<ADODB::Field> {
 
   private:
     const ColumnInfo& Column(const char16_t* member);
+    HRESULT TypeChecked(ADODB::DataTypeEnum* pDataType);
+    HRESULT ValueChecked(VARIANT* pvar);
+    void ReadValue(VARIANT* pvar);
 
     std::shared_ptr<Cursor> cursor_;
     std::size_t column_;
+    // A table's columns keep their types while it is open: the type is asked
+    // once per value, and a copy here spares the table's virtual call.
+    ADODB::DataTypeEnum type_;
 };
 
 // Holds one Field per column, made once, handed out with a reference added:
@@ -41,6 +49,7 @@ class FieldsObject final : public AdoObject<ADODB::Fields> {
     HRESULT STDMETHODCALLTYPE get_Item(VARIANT Index, ADODB::Field** ppvObject) override;
 
   private:
+    HRESULT ItemChecked(VARIANT index, ADODB::Field** ppvObject);
     void RequireOpen(const char16_t* member) const;
     std::size_t PositionOf(const VARIANT& index) const;
     std::size_t PositionNamed(BSTR name) const;
@@ -49,6 +58,7 @@ class FieldsObject final : public AdoObject<ADODB::Fields> {
 
     std::shared_ptr<Cursor> cursor_;
     std::vector<FieldObject*> fields_;
+    std::uint16_t shortPositions_ = 0;  // the fields a VT_I2 position reaches, at most 32768
 };
 
 }  // namespace ado::detail

@@ -1,5 +1,6 @@
 // BSTR: a 32-bit byte length, then the UTF-16 text, then a NUL; the BSTR
 // points at the text.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -29,18 +30,45 @@ uint32_t ByteLength(BSTR text) {
     return length;
 }
 
-BSTR AllocateBytes(const void* source, std::size_t bytes) {
-    if (bytes > kMaxBytes || !com::detail::StringAllocationAllowed()) return nullptr;
-    char* block = static_cast<char*>(com::detail::AllocateStringBlock(BlockSize(bytes)));
-    if (block == nullptr) return nullptr;
+// Zeros n bytes at p in whole words: a text's tail and terminator are a few
+// words, which cost less stored here than a call to memset.
+void ZeroWords(char* p, std::size_t n) {
+    const std::uint64_t zero = 0;
+    for (std::size_t i = 0; i < n; i += sizeof zero) {
+        std::memcpy(p + i, &zero, sizeof zero);
+        asm("" ::: "memory");  // kept a loop of stores, not turned back into a call
+    }
+}
+
+// Inlined into its callers: a string per value read passes through here.
+[[gnu::always_inline]] inline BSTR AllocateBytes(const void* source, std::size_t bytes) {
+    if (bytes > kMaxBytes || !com::detail::StringAllocationAllowed()) [[unlikely]]
+        return nullptr;
+    const std::size_t size = BlockSize(bytes);
+    // A cached block is a whole size class, room enough to zero in words.
+    const std::size_t c = com::detail::StringClassOf(size);
+    auto& cache = com::detail::stringCache;
+    char* block;
+    bool wholeClass = false;
+    if (c != com::detail::kStringClasses && cache.state == com::detail::CacheState::Open && cache.count[c] > 0)
+        [[likely]] {
+        block = static_cast<char*>(cache.blocks[c][--cache.count[c]]);
+        wholeClass = true;
+    } else {
+        block = static_cast<char*>(com::detail::AllocateStringBlock(size));
+        if (block == nullptr) return nullptr;
+    }
     const uint32_t length = static_cast<uint32_t>(bytes);
     std::memcpy(block + kHeader - sizeof length, &length, sizeof length);
     char* text = block + kHeader;
-    if (source != nullptr)
+    if (source != nullptr) {
         std::memcpy(text, source, bytes);
-    else
-        std::memset(text, 0, bytes);
-    std::memset(text + bytes, 0, sizeof(OLECHAR) + 1);
+        std::memset(text + bytes, 0, sizeof(OLECHAR) + 1);
+    } else if (wholeClass) {
+        ZeroWords(text, bytes + sizeof(OLECHAR) + 1);
+    } else {
+        std::memset(text, 0, bytes + sizeof(OLECHAR) + 1);
+    }
     com::detail::StringAllocated();
     return reinterpret_cast<BSTR>(text);
 }
@@ -66,15 +94,6 @@ BSTR SysAllocStringByteLen(LPCSTR psz, UINT len) {
 
 void SysFreeString(BSTR bstrString) {
     if (bstrString == nullptr) return;
-    com::detail::FreeStringBlock(BlockOf(bstrString), BlockSize(ByteLength(bstrString)));
+    com::detail::FreeStringBlockFast(BlockOf(bstrString), BlockSize(ByteLength(bstrString)));
     com::detail::StringFreed();
-}
-
-UINT SysStringByteLen(BSTR bstr) {
-    if (bstr == nullptr) return 0;
-    return ByteLength(bstr);
-}
-
-UINT SysStringLen(BSTR pbstr) {
-    return SysStringByteLen(pbstr) / sizeof(OLECHAR);
 }

@@ -10,14 +10,10 @@
 
 namespace {
 std::atomic<long> liveObjects{0};
-std::atomic<long> allocationsAllowed{-1};
 
-// Strings come and go once per value read: each thread counts its own without
-// a locked instruction, and the total is summed when asked for. A string freed
-// on another thread than its own makes one count negative; the sum stays right.
 // bench/sas's sas_provider_read on 1,000,000 rows of sasgen --bench data: median
-// 0.655 s, against 0.68 s with one shared locked count (a shared two-core machine,
-// ten runs each).
+// 0.655 s with a count per thread, against 0.68 s with one shared locked count
+// (a shared two-core machine, ten runs each).
 struct StringCounts {
     std::mutex mutex;
     std::vector<const std::atomic<long>*> threads;
@@ -29,31 +25,40 @@ StringCounts& Strings() {
     return *counts;
 }
 
-class ThreadStringCount {
-  public:
-    ThreadStringCount() {
+// Lists the thread's count on its first string, and folds it into the ended
+// threads' total when the thread ends.
+struct CountListing {
+    CountListing() {
         StringCounts& counts = Strings();
         std::lock_guard lock(counts.mutex);
-        counts.threads.push_back(&live_);
+        counts.threads.push_back(&com::detail::threadStrings.live);
     }
-    ~ThreadStringCount() {
+    ~CountListing() {
         StringCounts& counts = Strings();
         std::lock_guard lock(counts.mutex);
-        counts.ofEndedThreads += live_.load(std::memory_order_relaxed);
-        std::erase(counts.threads, &live_);
+        counts.ofEndedThreads += com::detail::threadStrings.live.load(std::memory_order_relaxed);
+        com::detail::threadStrings.live.store(0, std::memory_order_relaxed);
+        std::erase(counts.threads, &com::detail::threadStrings.live);
+        com::detail::threadStrings.state = com::detail::CountState::Ended;
     }
-    // Only this thread writes its count, so a plain load and store suffice.
-    void Add(long n) { live_.store(live_.load(std::memory_order_relaxed) + n, std::memory_order_relaxed); }
-
-  private:
-    std::atomic<long> live_{0};
 };
-
-ThreadStringCount& ThisThreadsStrings() {
-    thread_local ThreadStringCount count;
-    return count;
-}
 }  // namespace
+
+std::atomic<long> com::detail::stringAllocationsLeft{-1};
+constinit thread_local com::detail::ThreadStringCount com::detail::threadStrings{};
+
+void com::detail::AddStringsSlow(long n) {
+    if (threadStrings.state == CountState::Unlisted) {
+        thread_local CountListing listing;
+        threadStrings.state = CountState::Listed;
+        threadStrings.live.store(threadStrings.live.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+        return;
+    }
+    // A string freed by a thread-local's destructor after the listing ended.
+    StringCounts& counts = Strings();
+    std::lock_guard lock(counts.mutex);
+    counts.ofEndedThreads += n;
+}
 
 long com::LiveObjectCount() {
     return liveObjects.load();
@@ -66,7 +71,7 @@ long com::LiveStringCount() {
     return total;
 }
 void com::FailStringAllocationsAfter(long allowed) {
-    allocationsAllowed.store(allowed);
+    detail::stringAllocationsLeft.store(allowed);
 }
 
 void com::detail::ObjectCreated() {
@@ -76,17 +81,11 @@ void com::detail::ObjectDestroyed() {
     --liveObjects;
 }
 
-bool com::detail::StringAllocationAllowed() {
-    long allowed = allocationsAllowed.load();
+bool com::detail::TakeStringAllocation() {
+    long allowed = stringAllocationsLeft.load();
     while (allowed >= 0) {
         if (allowed == 0) return false;
-        if (allocationsAllowed.compare_exchange_weak(allowed, allowed - 1)) return true;
+        if (stringAllocationsLeft.compare_exchange_weak(allowed, allowed - 1)) return true;
     }
     return true;
-}
-void com::detail::StringAllocated() {
-    ThisThreadsStrings().Add(1);
-}
-void com::detail::StringFreed() {
-    ThisThreadsStrings().Add(-1);
 }

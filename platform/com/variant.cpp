@@ -6,11 +6,6 @@
 
 using com::detail::IsValidVariantType;
 
-void VariantInit(VARIANTARG* pvarg) {
-    pvarg->vt = VT_EMPTY;
-    pvarg->wReserved1 = pvarg->wReserved2 = pvarg->wReserved3 = 0;
-}
-
 HRESULT VariantClear(VARIANTARG* pvarg) {
     if (pvarg == nullptr) return E_INVALIDARG;
     if (!IsValidVariantType(pvarg->vt)) return DISP_E_BADVARTYPE;

@@ -30,14 +30,8 @@ _variant_t::_variant_t(_variant_t&& varSrc) noexcept {
     ::VariantInit(&varSrc);
 }
 
-_variant_t::_variant_t(VARIANT& varSrc, bool fCopy) {
-    ::VariantInit(this);
-    if (fCopy) {
-        Check(::VariantCopy(this, &varSrc));
-    } else {
-        std::memcpy(static_cast<VARIANT*>(this), &varSrc, sizeof(VARIANT));
-        ::VariantInit(&varSrc);
-    }
+void _variant_t::CopyFrom(const VARIANT& varSrc) {
+    Check(::VariantCopy(this, &varSrc));
 }
 
 _variant_t::_variant_t(short sSrc, VARTYPE vtSrc) {

@@ -35,4 +35,29 @@ TEST(NarrowFromWide, AsciiAndCodePageTextsShareOneOutput) {
     }
 }
 
+// A text taken inline when it is ASCII without a NUL, eight units at a time, the
+// last eight overlapping: every length, with a NUL or a unit outside ASCII in every
+// place, each after a longer text, answers what NarrowFromWide does.
+TEST(NarrowText, EveryLengthAnswersAsNarrowFromWide) {
+    win32::testing::UseAnsiCodePage(1252);
+    NarrowText narrow;
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (const char16_t odd : {u'\0', u'\u00E9', u'\u0100'}) {
+            for (std::size_t at = 0; at <= length; ++at) {  // length: no odd unit
+                std::u16string wide;
+                for (std::size_t i = 0; i < length; ++i) wide += i == at ? odd : static_cast<char16_t>(u'A' + i);
+                const std::u16string longer(48, u'L');
+                narrow.Assign(longer.data(), static_cast<unsigned>(longer.size()));
+                narrow.Assign(wide.data(), static_cast<unsigned>(length));
+                std::string want;
+                NarrowFromWide(wide.data(), static_cast<unsigned>(length), want);
+                SCOPED_TRACE("length " + std::to_string(length) + ", odd unit at " + std::to_string(at));
+                ASSERT_EQ(std::string(narrow.c_str()), want);
+                EXPECT_EQ(narrow.size(), want.size());
+                EXPECT_EQ(narrow.empty(), want.empty());
+            }
+        }
+    }
+}
+
 }  // namespace

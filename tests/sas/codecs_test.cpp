@@ -8,6 +8,7 @@
 #include "numbers.h"
 #include "rdc.h"
 #include "rle.h"
+#include "sas/text_decoder.h"
 #include "subheaders.h"
 
 namespace {
@@ -70,6 +71,11 @@ TEST(SasRleTest, DecodesEachCommandAndStopsAtTheRowLength) {
         {"one byte 18 and more", {0x40, 0x02, 'z'}, Repeat('z', 20), nullptr, 0},
         {"commands in sequence", Cat(Cat({0x87}, letters), {0xF2, 0xD0}),
          Cat(Cat(letters, Repeat(0, 4)), Repeat('@', 2)), nullptr, 0},
+        // Short runs inside a long row, whose words reach past the run, and one at the row's end.
+        {"short runs in a long row",
+         Cat(Cat(Cat({0x82, 'a', 'b', 'c', 0xE3, 0xC0, 'z', 0x82, 'd', 'e', 'f'}, {0x8F}), Repeat('p', 16)),
+             {0xF2, 0x81, 'g', 'h'}),
+         Cat(Cat(Cat(Text("abc     zzzdef"), Repeat('p', 16)), Repeat(0, 4)), Text("gh")), nullptr, 0},
         {"unknown command", {0x30}, {}, "unknown", 8},
         {"literal cut short", {0x88, 'a', 'b'}, {}, "ends inside", 9},
         {"command cut short", {0x60}, {}, "ends inside", 32},
@@ -132,6 +138,27 @@ TEST(SasNumbersTest, EverySasMissingValueIsMissing) {
             EXPECT_FALSE(sas::detail::DecodeNumber(big.data(), width, false, value)) << int(kind) << " " << width;
             EXPECT_FALSE(sas::detail::DecodeNumber(little.data(), width, true, value)) << int(kind) << " " << width;
             EXPECT_EQ(value, 42);
+        }
+    }
+}
+
+// ASCII texts are widened in pieces of 16, 8 and 4 bytes, the last piece
+// overlapping the one before: every length, with a byte outside ASCII in every place.
+TEST(SasTextWideningTest, WidensEveryLengthAndRefusesAByteOutsideAsciiAnywhere) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (std::size_t outside = 0; outside <= length; ++outside) {  // length: none outside
+            std::string bytes;
+            for (std::size_t i = 0; i < length; ++i) bytes += static_cast<char>(i == outside ? 0x80 + i : 0x20 + i);
+            std::u16string out(length + 2, u'#');
+            const bool widened = sas::detail::WidenAsciiBytes(bytes.data(), length, out.data());
+            SCOPED_TRACE("length " + std::to_string(length) + ", outside at " + std::to_string(outside));
+            EXPECT_EQ(out.substr(length), u"##");  // nothing written past the text
+            if (outside < length) {
+                EXPECT_FALSE(widened);
+                continue;
+            }
+            ASSERT_TRUE(widened);
+            EXPECT_EQ(out.substr(0, length), std::u16string(bytes.begin(), bytes.end()));
         }
     }
 }

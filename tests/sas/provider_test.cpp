@@ -196,7 +196,7 @@ class SasProviderWrittenTableTest : public SasProviderTest {
 
 TEST_F(SasProviderWrittenTableTest, TextsLoseOnlyTheirTrailingBlanksAndNuls) {
     using namespace std::string_view_literals;
-    const std::vector<std::pair<std::string_view, nlohmann::json>> cases = {
+    std::vector<std::pair<std::string_view, nlohmann::json>> cases = {
         {"a"sv, "a"},
         {"a\0 \0 \0\0  \0"sv, "a"},
         {"ab      c"sv, "ab      c"},
@@ -208,7 +208,12 @@ TEST_F(SasProviderWrittenTableTest, TextsLoseOnlyTheirTrailingBlanksAndNuls) {
         {"abcdefg\xC3\xA9"sv, "abcdefg\u00e9"},
         {""sv, nullptr},
         {" \0 "sv, nullptr},
+        {"`@ \0"sv, "`@"},
     };
+    // Every length of text in the column, its last byte in every place of a word.
+    std::vector<std::string> texts;
+    for (std::size_t length = 1; length <= 21; ++length) texts.push_back(std::string(length - 1, 'x') + "y");
+    for (const std::string& text : texts) cases.emplace_back(text, text);
     {
         sasgen::Writer writer(dir_ / "texts.sas7bdat", {{"T", sasgen::ColumnType::Text, 21, "", ""}});
         for (const auto& [bytes, want] : cases) {

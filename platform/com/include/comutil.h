@@ -76,8 +76,17 @@ class _variant_t : public ::tagVARIANT {
     _variant_t(const VARIANT* pSrc);
     _variant_t(const _variant_t& varSrc);
     _variant_t(_variant_t&& varSrc) noexcept;
-    // fCopy false takes over varSrc's value and leaves it VT_EMPTY.
-    _variant_t(VARIANT& varSrc, bool fCopy);
+    // fCopy false takes over varSrc's value and leaves it VT_EMPTY. Inline,
+    // as the destructor is: every value read passes through both.
+    _variant_t(VARIANT& varSrc, bool fCopy) {
+        if (fCopy) {
+            ::VariantInit(this);
+            CopyFrom(varSrc);
+        } else {
+            std::memcpy(static_cast<VARIANT*>(this), &varSrc, sizeof(VARIANT));
+            ::VariantInit(&varSrc);
+        }
+    }
     _variant_t(short sSrc, VARTYPE vtSrc = VT_I2);  // VT_I2 or VT_BOOL
     _variant_t(long lSrc, VARTYPE vtSrc = VT_I4);   // VT_I4, VT_ERROR or VT_BOOL
     _variant_t(int iSrc) noexcept;                  // VT_INT
@@ -90,7 +99,13 @@ class _variant_t : public ::tagVARIANT {
     _variant_t(IDispatch* pSrc, bool fAddRef = true) noexcept;
     _variant_t(IUnknown* pSrc, bool fAddRef = true) noexcept;
     _variant_t(bool boolSrc) noexcept;
-    ~_variant_t() { ::VariantClear(this); }
+    // The types below VT_BSTR (empty, null, numbers, dates) hold nothing to release.
+    ~_variant_t() {
+        if (vt == VT_BSTR)
+            ::SysFreeString(bstrVal);
+        else if (vt > VT_BSTR)
+            ::VariantClear(this);
+    }
 
     _variant_t& operator=(const VARIANT& varSrc);
     _variant_t& operator=(const _variant_t& varSrc);
@@ -104,4 +119,7 @@ class _variant_t : public ::tagVARIANT {
     VARIANT& GetVARIANT() noexcept { return *this; }
     // Clears this and gives its address for an out parameter.
     VARIANT* GetAddress();
+
+  private:
+    void CopyFrom(const VARIANT& varSrc);
 };

@@ -1,6 +1,8 @@
 // OLE Automation's functions: strings, variants, error information.
 #pragma once
 
+#include <cstring>
+
 #include "oaidl.h"
 
 BSTR SysAllocString(const OLECHAR* psz);
@@ -8,10 +10,24 @@ BSTR SysAllocString(const OLECHAR* psz);
 BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui);
 BSTR SysAllocStringByteLen(LPCSTR psz, UINT len);
 void SysFreeString(BSTR bstrString);
-UINT SysStringLen(BSTR pbstr);
-UINT SysStringByteLen(BSTR bstr);
 
-void VariantInit(VARIANTARG* pvarg);
+// Inline, as the three below are: each runs once or twice per value read, and
+// a call costs more than the work.
+// A BSTR's byte length sits in the 4 bytes before its text.
+inline UINT SysStringByteLen(BSTR bstr) {
+    if (bstr == nullptr) return 0;
+    UINT length;
+    std::memcpy(&length, reinterpret_cast<const char*>(bstr) - sizeof length, sizeof length);
+    return length;
+}
+inline UINT SysStringLen(BSTR pbstr) {
+    return SysStringByteLen(pbstr) / sizeof(OLECHAR);
+}
+
+inline void VariantInit(VARIANTARG* pvarg) {
+    pvarg->vt = VT_EMPTY;
+    pvarg->wReserved1 = pvarg->wReserved2 = pvarg->wReserved3 = 0;
+}
 HRESULT VariantClear(VARIANTARG* pvarg);
 HRESULT VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc);
 

@@ -23,7 +23,7 @@ int put_function(MLINK link, const char* head, int count) {
     if (link->fits_whole(kFunctionHeaderSize + text.size())) {
         std::uint8_t* token = link->out + link->out_len;
         write_function_header(token, count, text.size());
-        std::memcpy(token + kFunctionHeaderSize, text.data(), text.size());
+        MLink::copy_text(token + kFunctionHeaderSize, text.data(), text.size());  // Missing, List
         link->out_len += kFunctionHeaderSize + text.size();
         link->wrote_since_end = true;
         return 1;

@@ -67,6 +67,13 @@ void DataSetTable::Value(std::size_t column, VARIANT* out) {
         }
         return;
     }
+    out->bstrVal = Text(column);
+    out->vt = VT_BSTR;
+}
+
+// Out of line, so that a number's road saves and restores no registers: a
+// number costs 17 instructions here, where it took 35.
+BSTR DataSetTable::Text(std::size_t column) {
     const std::string_view bytes = cursor_.Text(column);
     BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(bytes.size()));
     if (!text) throw ado::ProviderError(E_OUTOFMEMORY, "SAS data sets: no memory for a text value");
@@ -74,8 +81,7 @@ void DataSetTable::Value(std::size_t column, VARIANT* out) {
         SysFreeString(text);
         text = Converted(bytes);
     }
-    out->vt = VT_BSTR;
-    out->bstrVal = text;
+    return text;
 }
 
 }  // namespace sas::provider

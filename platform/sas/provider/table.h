@@ -24,6 +24,8 @@ class DataSetTable final : public ado::Table {
     void Value(std::size_t column, VARIANT* out) override;
 
   private:
+    // The current row's text of a character column, as a new BSTR.
+    [[gnu::noinline]] BSTR Text(std::size_t column);
     // A text outside ASCII, through the data set's encoding.
     BSTR Converted(std::string_view bytes);
 

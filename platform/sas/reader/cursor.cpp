@@ -1,7 +1,8 @@
 #include "sas/cursor.h"
 
+#include <bit>
 #include <cstdint>
-#include <cstring>
+#include <limits>
 
 #include "dataset_state.h"
 #include "numbers.h"
@@ -9,7 +10,10 @@
 
 namespace sas {
 
-Cursor::Cursor(const DataSet& dataSet) : state_(dataSet.state_), little_(dataSet.state_->header.little) {
+Cursor::Cursor(const DataSet& dataSet)
+    : state_(dataSet.state_),
+      little_(dataSet.state_->header.little),
+      nativeOrder_(little_ == (std::endian::native == std::endian::little)) {
     if (!state_->metadata.columns.empty()) walk_ = std::make_unique<detail::PageWalk>(*state_);
     for (const Column& column : state_->metadata.columns) fields_.push_back({column.offset, column.length});
 }
@@ -82,25 +86,10 @@ void Cursor::FailDeletions() const {
                       std::to_string(deletedFound_) + " deleted");
 }
 
-bool Cursor::Number(std::size_t column, double& out) const {
-    const Field& field = fields_[column];
-    return detail::DecodeNumber(row_ + field.offset, field.length, little_, out);
-}
-
-std::string_view Cursor::Text(std::size_t column) const {
-    const Field& field = fields_[column];
-    const char* text = reinterpret_cast<const char*>(row_ + field.offset);
-    std::size_t length = field.length;
-    // Texts are padded to their column's width: drop the padding eight bytes
-    // at a time. A byte is blank or NUL exactly when only its 0x20 bit may be set.
-    while (length >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text + length - 8, 8);
-        if ((word & ~0x2020202020202020ull) != 0) break;
-        length -= 8;
-    }
-    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\0')) --length;
-    return {text, length};
+std::uint64_t Cursor::WidenedBits(const Field& field) const {
+    double value = std::numeric_limits<double>::quiet_NaN();
+    detail::DecodeNumber(row_ + field.offset, field.length, little_, value);
+    return std::bit_cast<std::uint64_t>(value);
 }
 
 }  // namespace sas

@@ -1,7 +1,5 @@
 #include "sas/text_decoder.h"
 
-#include <bit>
-#include <cstdint>
 #include <cstring>
 
 #include "text_converter.h"
@@ -36,30 +34,6 @@ void TextDecoder::ToUtf16(std::string_view bytes, std::u16string& out) {
     Open(toUtf16_, true).Run(bytes, scratch_);
     out.resize(scratch_.size() / 2);
     std::memcpy(out.data(), scratch_.data(), out.size() * 2);
-}
-
-bool TextDecoder::WidenAscii(std::string_view bytes, char16_t* out) const {
-    if (!asciiCompatible_) return false;
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        // Four bytes at a time, each spread into the low half of a unit.
-        for (; i + 4 <= n; i += 4) {
-            std::uint32_t four;
-            std::memcpy(&four, bytes.data() + i, sizeof four);
-            if ((four & 0x80808080u) != 0) return false;
-            std::uint64_t units = four;
-            units = (units | units << 16) & 0x0000FFFF0000FFFF;
-            units = (units | units << 8) & 0x00FF00FF00FF00FF;
-            std::memcpy(out + i, &units, sizeof units);
-        }
-    }
-    for (; i < n; ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte >= 0x80) return false;
-        out[i] = byte;
-    }
-    return true;
 }
 
 void TextDecoder::ToUtf8(std::string_view bytes, std::string& out) {

@@ -2,8 +2,10 @@
 // page and one row at a time. Values are decoded in place.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -31,10 +33,45 @@ class Cursor {
     bool Next();
 
     // The current row's value of a numeric column; false when it is missing.
-    bool Number(std::size_t column, double& out) const;
+    // Inline, as Text is: they run once per value read, and the usual number
+    // (8 bytes in this machine's order) is one load and one compare.
+    bool Number(std::size_t column, double& out) const {
+        const Field& field = fields_[column];
+        std::uint64_t bits;
+        if (field.length == 8 && nativeOrder_) [[likely]]
+            std::memcpy(&bits, row_ + field.offset, sizeof bits);
+        else
+            bits = WidenedBits(field);
+        const double value = std::bit_cast<double>(bits);
+        if (value != value) return false;  // every SAS missing value is a NaN
+        out = value;
+        return true;
+    }
     // The current row's text of a character column, raw bytes in the file's
     // encoding, trailing blanks and NULs removed.
-    std::string_view Text(std::size_t column) const;
+    std::string_view Text(std::size_t column) const {
+        const Field& field = fields_[column];
+        const char* text = reinterpret_cast<const char*>(row_ + field.offset);
+        std::size_t length = field.length;
+        // Texts are padded to their column's width: drop the padding eight bytes
+        // at a time. A byte is blank or NUL exactly when only its 0x20 bit may be set;
+        // in the last word that holds another, its highest such bit marks the text's
+        // last byte (a text of the wide benchmark: 17 instructions, where byte by
+        // byte took 36).
+        while (length >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text + length - 8, 8);
+            const std::uint64_t kept = word & ~0x2020202020202020ull;
+            if (kept != 0) {
+                if constexpr (std::endian::native == std::endian::little)
+                    return {text, length - 8 + static_cast<std::size_t>(63 - std::countl_zero(kept)) / 8 + 1};
+                break;
+            }
+            length -= 8;
+        }
+        while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\0')) --length;
+        return {text, length};
+    }
 
   private:
     void RequireAnnouncedDeletions();
@@ -44,11 +81,15 @@ class Cursor {
         std::uint32_t offset;
         std::uint32_t length;
     };
+    // A number of 3 to 8 bytes in the file's order, widened to the bits of a double.
+    std::uint64_t WidenedBits(const Field& field) const;
+
     std::shared_ptr<const detail::DataSetState> state_;
     std::unique_ptr<detail::PageWalk> walk_;
     std::vector<Field> fields_;
     const std::uint8_t* row_ = nullptr;
     bool little_ = true;
+    bool nativeOrder_ = true;  // the file's byte order is this machine's
     std::uint64_t delivered_ = 0;
     std::uint64_t physical_ = 0;
     std::uint64_t deletedFound_ = 0;
