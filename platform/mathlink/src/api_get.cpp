@@ -243,6 +243,8 @@ int MLGetFunction(MLINK link, const char** head, int* count) {
 // disown, no strlen for the reader. A whole atom or function at the read
 // position is decoded straight into the view (the layout is decode_token's);
 // anything else (a token not yet whole, the end, an error) takes the common path.
+// To CSV of 100,000 rows of sasgen --bench data this takes the kernel from 449 M
+// to 334 M instructions (callgrind).
 int MLGetTokenView(MLINK link, MLTokenView* view) {
     using namespace token_layout;
     if (link && link->error == MLEOK) {
