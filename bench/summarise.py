@@ -4,6 +4,7 @@ summarise.py SCRATCH ROUNDS BIG_ROWS SMALL_ROWS DOC
 DOC is docs/performance.md (its measured section is replaced) or - (print only).
 """
 import json
+import os
 import statistics
 import sys
 from pathlib import Path
@@ -11,6 +12,7 @@ from pathlib import Path
 BEGIN = "<!-- bench/run: measured section, rewritten by every run -->"
 END = "<!-- bench/run: end of measured section -->"
 MIB = 1024.0
+MACHINE_CORES = os.cpu_count()
 
 # The side-by-side table's rows: command name, what it does.
 SIDE_BY_SIDE = (
@@ -129,7 +131,16 @@ def targets(times, files, fails):
     return out
 
 
-def noise(times, files):
+def load(scratch):
+    path = scratch / "load.txt"
+    if not path.exists():
+        return ""
+    loads = path.read_text().split()
+    return (f" The machine's load average (1 minute, {MACHINE_CORES} cores) was {loads[0]} before the rounds and "
+            f"{loads[-1]} after them.")
+
+
+def noise(times, files, scratch):
     spreads = sorted(((s, name) for name, values in times.items()
                       if "/" in name and name.split("/")[1] in {k for k, _, _ in files}
                       and (s := spread(values)) is not None), reverse=True)
@@ -140,7 +151,7 @@ def noise(times, files):
     return [f"How noisy the run was: over its rounds a command's times spread (largest minus smallest, "
             f"over the median) by {middle:.0%} for the median command; the widest: {worst}. "
             f"A ratio is the median of the ratios within each round, where the two ran side by side, "
-            f"with the smallest and largest of them in brackets."]
+            f"with the smallest and largest of them in brackets.{load(scratch)}"]
 
 
 def split(scratch, times, files):
@@ -243,7 +254,7 @@ def table(scratch, rounds, big, small):
     out += side_by_side(times, files, fails, rounds)
     out += ["", "The targets, as ratios:", ""]
     out += targets(times, files, fails)
-    out += [""] + noise(times, files)
+    out += [""] + noise(times, files, scratch)
     out += [""] + split(scratch, times, files)
     out += [""] + comparison(times, rounds, big)
     t = {name: median_of(values) for name, values in times.items()}
