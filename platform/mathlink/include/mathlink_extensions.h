@@ -5,6 +5,8 @@
  */
 #pragma once
 
+#include <stddef.h>
+
 #include "mathlink.h"
 
 #ifdef __cplusplus
@@ -26,6 +28,24 @@ int MLAbandonPacket(MLINK link);
 
 /* The process that a launching link started, or 0. */
 long MLLaunchedProcessID(MLINK link);
+
+/* A token as it stands in the link's incoming buffer. Only the fields of its
+ * type hold its value. */
+typedef struct MLTokenView {
+    int type; /* MLTKFUNC, MLTKSTR, MLTKSYM, MLTKINT or MLTKREAL */
+    /* A string, symbol or function head: `length` bytes, not NUL-terminated. */
+    const char* text;
+    size_t length;
+    int count; /* the arguments of a function */
+    int integer;
+    double real;
+} MLTokenView;
+
+/* Reads the next token, whatever its kind: what MLGetType and then the read of
+ * that kind give, in one call and without a copy of the text. The text stays
+ * valid until the next read from the link, and is not to be disowned. 0 on an
+ * error, as the other reads. */
+int MLGetTokenView(MLINK link, MLTokenView* token);
 
 #ifdef __cplusplus
 }

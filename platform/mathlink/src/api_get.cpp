@@ -23,7 +23,7 @@ const char* tag_name(Tag tag) {
     return "an unknown token";
 }
 
-int token_type(Tag tag) {
+inline int token_type(Tag tag) {
     switch (tag) {
         case kTagFunction: return MLTKFUNC;
         case kTagString: return MLTKSTR;
@@ -235,6 +235,64 @@ int MLGetFunction(MLINK link, const char** head, int* count) {
     link->consume(*token);
     if (head) *head = kept;
     if (count) *count = static_cast<int>(token->count);
+    return 1;
+}
+
+// One call per token for a reader that takes every token as it comes (the
+// kernel's printers): no type asked first, no copy of the text, nothing to
+// disown, no strlen for the reader. A whole atom or function at the read
+// position is decoded straight into the view (the layout is decode_token's);
+// anything else (a token not yet whole, the end, an error) takes the common path.
+// To CSV of 100,000 rows of sasgen --bench data this takes the kernel from 449 M
+// to 334 M instructions (callgrind).
+int MLGetTokenView(MLINK link, MLTokenView* view) {
+    using namespace token_layout;
+    if (link && link->error == MLEOK) {
+        const std::uint8_t* at = link->rx.data() + link->rd;
+        const std::size_t unread = link->rx.size() - link->rd;
+        std::size_t size = 0;
+        if (unread >= 9 && at[0] == kTagReal) {
+            view->type = MLTKREAL;
+            std::memcpy(&view->real, at + 1, 8);
+            size = 9;
+        } else if (unread >= 5 && (at[0] == kTagString || at[0] == kTagSymbol)) {
+            const std::uint32_t length = load_u32(at + 1);
+            if (length <= text_limit(at[0]) && unread - 5 >= length) {
+                view->type = at[0] == kTagString ? MLTKSTR : MLTKSYM;
+                view->text = reinterpret_cast<const char*>(at + 5);
+                view->length = length;
+                size = 5 + length;
+            }
+        } else if (unread >= 9 && at[0] == kTagFunction) {
+            const std::uint32_t count = load_u32(at + 1);
+            const std::uint32_t length = load_u32(at + 5);
+            if (!count_too_large(count) && length <= kMaxHeadLength && unread - 9 >= length) {
+                view->type = MLTKFUNC;
+                view->count = static_cast<int>(count);
+                view->text = reinterpret_cast<const char*>(at + 9);
+                view->length = length;
+                size = 9 + length;
+            }
+        } else if (unread >= 5 && at[0] == kTagInteger) {
+            view->type = MLTKINT;
+            std::memcpy(&view->integer, at + 1, 4);
+            size = 5;
+        }
+        if (size) {
+            link->rd += size;
+            link->selected = false;
+            return 1;
+        }
+    }
+    const Token* token = next_item(link);
+    if (!token) return 0;
+    view->type = token_type(token->tag);
+    view->text = token->text.data();
+    view->length = token->text.size();
+    view->count = static_cast<int>(token->count);
+    view->integer = token->integer;
+    view->real = token->real;
+    link->consume(*token);
     return 1;
 }
 

@@ -133,11 +133,17 @@ struct MLink {
     // --- tokens (link_tokens.cpp) ---
     // The token at rd, reading more as needed; nullptr on an error. A reader asks for the
     // type, then for the value: the token is decoded once for both.
-    const ml::Token* peek() {
+    // Inline, as a call from inside the library to a function of its own goes through the PLT.
+    [[gnu::always_inline]] const ml::Token* peek() {
         if (peeked_rd == rd && error == MLEOK) return &peeked;
         return peek_decode();
     }
-    const ml::Token* peek_decode();
+    [[gnu::always_inline]] const ml::Token* peek_decode() {
+        if (error != MLEOK) return nullptr;
+        if (ml::decode_token({rx.data() + rd, rx.size() - rd}, peeked) != ml::Decoded::Ok) return peek_wait();
+        peeked_rd = rd;
+        return &peeked;
+    }
     // The token is not whole yet, or bad: waits for it, or sets the error.
     const ml::Token* peek_wait();
     void consume(const ml::Token& token) {

@@ -3,13 +3,6 @@
 
 using namespace ml;
 
-const Token* MLink::peek_decode() {
-    if (error != MLEOK) return nullptr;
-    if (decode_token({rx.data() + rd, rx.size() - rd}, peeked) != Decoded::Ok) return peek_wait();
-    peeked_rd = rd;
-    return &peeked;
-}
-
 const Token* MLink::peek_wait() {
     while (true) {
         const std::span<const std::uint8_t> unread{rx.data() + rd, rx.size() - rd};

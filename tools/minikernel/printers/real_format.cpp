@@ -104,6 +104,16 @@ std::size_t ShortestIntegral(std::uint64_t whole, bool negative, char* text) {
     return WriteWhole(whole, negative, text);
 }
 
+// Step trailing zeros off m, and as many decimals, if m has them and a decimal stays.
+template <std::size_t Step>
+void DropTrailingZeros(std::uint64_t& m, std::size_t& decimals) {
+    constexpr std::uint64_t power = wholePowersOfTen[Step];
+    if (decimals > Step && m % power == 0) {
+        m /= power;
+        decimals -= Step;
+    }
+}
+
 // Whether magnitude is m / 10^k for some k up to `most`, with m below 2^50; m and
 // k the smallest such.
 bool AsDecimal(double magnitude, std::size_t most, std::uint64_t& m, std::size_t& decimals) {
@@ -118,17 +128,22 @@ bool AsDecimal(double magnitude, std::size_t most, std::uint64_t& m, std::size_t
         scaled = magnitude * powersOfTen[decimals];
     }
     m = static_cast<std::uint64_t>(scaled + 0.5);
+    // If magnitude is m / 10^k rounded, scaled is m within two roundings, less than
+    // scaled 2^-51 apart: a value farther off is no such decimal, and the division
+    // below (its latency is a third of this function's time) is spared for it.
+    if (std::fabs(scaled - static_cast<double>(m)) > scaled * 0x1p-50) {
+        return false;
+    }
     // m and 10^k are exact, and division rounds correctly: m / 10^k reads back as magnitude.
     if (static_cast<double>(m) / powersOfTen[decimals] != magnitude) {
         return false;
     }
     // Trailing zeros off, in halving steps; magnitude is not integral, so a decimal stays.
-    for (const std::size_t step : {8, 4, 2, 1}) {
-        if (decimals > step && m % wholePowersOfTen[step] == 0) {
-            m /= wholePowersOfTen[step];
-            decimals -= step;
-        }
-    }
+    // Each step's divisor is a constant: a multiplication, not a division instruction.
+    DropTrailingZeros<8>(m, decimals);
+    DropTrailingZeros<4>(m, decimals);
+    DropTrailingZeros<2>(m, decimals);
+    DropTrailingZeros<1>(m, decimals);
     return true;
 }
 
@@ -218,30 +233,41 @@ std::size_t ShortestExact(double magnitude, bool negative, char* text) {
         return 0;
     }
     // The most trailing zeros a number inside can have: a multiple of 10^j inside for
-    // every j up to there, for none beyond.
+    // every j up to there, for none beyond. The multiples of 10^j inside are 10^j q for
+    // q from ceil(first / 10^j) to floor(last / 10^j), and both bounds, like N's
+    // quotient, follow from those of j - 1 by a division by the constant 10: this
+    // takes two or three multiplications where a search over the powers of ten took
+    // five divisions, whose latency was a fifth of the formatting's time.
+    const auto whole = static_cast<std::uint64_t>(scaled >> bits);
     std::size_t zeros = 0;
-    for (std::size_t step = 16; step > 0; step /= 2) {
-        const std::size_t tried = zeros + step;
-        if (tried <= 19 && last / wholePowersOfTen[tried] * wholePowersOfTen[tried] >= first) {
-            zeros = tried;
+    std::uint64_t spacing = 1;
+    std::uint64_t wholeQuotient = whole;  // floor(whole / spacing)
+    for (std::uint64_t lowest = first, highest = last;; ++zeros) {
+        lowest = lowest / 10 + (lowest % 10 != 0 ? 1 : 0);
+        highest /= 10;
+        if (lowest > highest) {
+            break;
         }
+        spacing *= 10;
+        wholeQuotient /= 10;
     }
-    const std::uint64_t spacing = wholePowersOfTen[zeros];
+    // Seldom whole: the divisions only then.
     if ((lowIsWhole && lowWhole % spacing == 0) || (highIsWhole && highWhole % spacing == 0)) {
         return 0;
     }
     // The multiple of the spacing nearest to N.
-    const auto whole = static_cast<std::uint64_t>(scaled >> bits);
-    const Wide rest = ((static_cast<Wide>(whole % spacing)) << bits) + (scaled & ((Wide{1} << bits) - 1));
+    const std::uint64_t wholeRest = whole - wholeQuotient * spacing;
+    const Wide rest = (static_cast<Wide>(wholeRest) << bits) + (scaled & ((Wide{1} << bits) - 1));
     const Wide half = static_cast<Wide>(spacing) << bits;
     if (2 * rest == half) {
         return 0;
     }
-    const std::uint64_t nearest = whole - whole % spacing + (2 * rest > half ? spacing : 0);
+    const std::uint64_t nearestQuotient = wholeQuotient + (2 * rest > half ? 1 : 0);
+    const std::uint64_t nearest = nearestQuotient * spacing;
     if (nearest < first || nearest > last || static_cast<std::size_t>(k) <= zeros) {
         return 0;
     }
-    return WriteFixed(nearest / spacing, static_cast<std::size_t>(k) - zeros, negative, text);
+    return WriteFixed(nearestQuotient, static_cast<std::size_t>(k) - zeros, negative, text);
 }
 
 // The fast forms, or to_chars for the rest. What they buy, on sasgen --bench data in

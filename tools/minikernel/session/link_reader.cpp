@@ -23,66 +23,38 @@ LinkReadOutcome ReadLinkExpression(MLINK link, ExpressionSink& sink, PartWatcher
     std::size_t depth = 0;
     bool counting = false;
     for (;;) {
-        const int type = MLGetType(link);
-        switch (type) {
+        // Each token in one call, its text read in place: the sink has it before
+        // the link reads on, and copies what it keeps.
+        MLTokenView token;
+        if (!MLGetTokenView(link, &token)) {
+            return PacketWasAbandoned(link) ? LinkReadOutcome::Abandoned : LinkReadOutcome::Failed;
+        }
+        switch (token.type) {
             case MLTKFUNC: {
-                const char* head = nullptr;
-                int count = 0;
-                if (!MLGetFunction(link, &head, &count) || count < 0 || depth >= deepestNesting) {
-                    return PacketWasAbandoned(link) ? LinkReadOutcome::Abandoned : LinkReadOutcome::Failed;
+                if (token.count < 0 || depth >= deepestNesting) {
+                    return LinkReadOutcome::Failed;
                 }
-                sink.Function(static_cast<std::size_t>(count));
-                sink.Symbol(head);
-                MLDisownSymbol(link, head);
+                sink.Function(static_cast<std::size_t>(token.count));
+                sink.Symbol({token.text, token.length});
                 if (depth == 0 && watcher != nullptr) {
-                    watcher->Start(static_cast<std::size_t>(count));
+                    watcher->Start(static_cast<std::size_t>(token.count));
                     counting = true;
                 }
-                if (count > 0) {
+                if (token.count > 0) {
                     if (depth > 0) {
                         enclosing.push_back(toCome);
                     }
-                    toCome = static_cast<std::size_t>(count);
+                    toCome = static_cast<std::size_t>(token.count);
                     ++depth;
                     continue;
                 }
                 break;
             }
-            case MLTKSTR: {
-                const char* text = nullptr;
-                if (!MLGetString(link, &text)) {
-                    return PacketWasAbandoned(link) ? LinkReadOutcome::Abandoned : LinkReadOutcome::Failed;
-                }
-                sink.String(text);
-                MLDisownString(link, text);
-                break;
-            }
-            case MLTKSYM: {
-                const char* name = nullptr;
-                if (!MLGetSymbol(link, &name)) {
-                    return PacketWasAbandoned(link) ? LinkReadOutcome::Abandoned : LinkReadOutcome::Failed;
-                }
-                sink.Symbol(name);
-                MLDisownSymbol(link, name);
-                break;
-            }
-            case MLTKINT: {
-                int value = 0;
-                if (!MLGetInteger(link, &value)) {
-                    return PacketWasAbandoned(link) ? LinkReadOutcome::Abandoned : LinkReadOutcome::Failed;
-                }
-                sink.Integer(value);
-                break;
-            }
-            case MLTKREAL: {
-                double value = 0;
-                if (!MLGetDouble(link, &value)) {
-                    return PacketWasAbandoned(link) ? LinkReadOutcome::Abandoned : LinkReadOutcome::Failed;
-                }
-                sink.Real(value);
-                break;
-            }
-            default: return PacketWasAbandoned(link) ? LinkReadOutcome::Abandoned : LinkReadOutcome::Failed;
+            case MLTKSTR: sink.String({token.text, token.length}); break;
+            case MLTKSYM: sink.Symbol({token.text, token.length}); break;
+            case MLTKINT: sink.Integer(token.integer); break;
+            case MLTKREAL: sink.Real(token.real); break;
+            default: return LinkReadOutcome::Failed;
         }
         // An expression has ended: close the functions it completes.
         for (;;) {
