@@ -1,7 +1,7 @@
 // Inside the ADO stand-in: what every ADO object shares. Late binding
-// through IDispatch is not provided: the program binds early. ADO's objects
-// are apartment-threaded, as ADO registers them: one thread uses an open
-// connection and its recordsets at a time.
+// through IDispatch is not provided: the program binds early. One thread uses
+// an open connection and its recordsets at a time; only their counts are safe
+// from any thread.
 #pragma once
 
 #include "com_object.h"
@@ -10,7 +10,7 @@
 namespace ado::detail {
 
 template <typename... Interfaces>
-class AdoObject : public com::ApartmentObject<Interfaces..., ISupportErrorInfo> {
+class AdoObject : public com::Object<Interfaces..., ISupportErrorInfo> {
   public:
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override {
         if (pctinfo == nullptr) return E_POINTER;
