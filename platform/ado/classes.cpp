@@ -1,4 +1,5 @@
-// The Connection and Recordset classes in COM's class table.
+// Puts the Connection and Recordset classes into COM's class table at start-up,
+// in every program that links the ADO stand-in (whole, so that this runs).
 #include <new>
 
 #include "com_standin.h"
@@ -18,15 +19,12 @@ HRESULT Create(REFIID riid, void** ppv) {
     return hr;
 }
 
-}  // namespace
+[[maybe_unused]] const bool registered = [] {
+    com::RegisterClass(__uuidof(ADODB::Connection), Create<detail::ConnectionObject>);
+    com::RegisterClass(__uuidof(ADODB::Recordset), Create<detail::RecordsetObject>);
+    return true;
+}();
 
-bool RegisterClasses() {
-    static const bool registered = [] {
-        com::RegisterClass(__uuidof(ADODB::Connection), Create<detail::ConnectionObject>);
-        com::RegisterClass(__uuidof(ADODB::Recordset), Create<detail::RecordsetObject>);
-        return true;
-    }();
-    return registered;
-}
+}  // namespace
 
 }  // namespace ado
