@@ -4,6 +4,8 @@
 // from any thread.
 #pragma once
 
+#include <new>
+
 #include "com_object.h"
 #include "msado15.h"
 
@@ -26,5 +28,16 @@ class AdoObject : public com::Object<Interfaces..., ISupportErrorInfo> {
         return E_NOTIMPL;
     }
 };
+
+// A new object of a class, queried for riid, as CoCreateInstance hands it out:
+// the stand-in's class table and the server's class factories make them so.
+template <typename Object>
+HRESULT CreateObject(REFIID riid, void** ppv) {
+    auto* object = new (std::nothrow) Object;
+    if (object == nullptr) return E_OUTOFMEMORY;
+    const HRESULT hr = object->QueryInterface(riid, ppv);
+    object->Release();
+    return hr;
+}
 
 }  // namespace ado::detail
