@@ -3,10 +3,10 @@
 #include <string>
 
 #include "link_state.h"
-#include "mathlink_extensions.h"
 #include "narrow_text.h"
 #include "report_failure.h"
 #include "veldrin_error.h"
+#include "vlnk_abandon_packet.h"
 
 void ReportCallFailure(CallAnswer& answer, int code, const char* detail) {
     if (answer.reported) {
@@ -18,7 +18,10 @@ void ReportCallFailure(CallAnswer& answer, int code, const char* detail) {
         if (MLError(callLink) != MLEOK) {
             MLClearError(callLink);
         }
-        MLAbandonPacket(callLink);
+        // The answer's list announced its length, so a short one cannot be ended:
+        // the packet is taken back, and the report goes as a packet of its own.
+        // A link library without this operation: docs/link-protocol.md.
+        VlnkAbandonPacket(callLink);
         answer.begun = false;
     }
     ReportFailure(code, detail);

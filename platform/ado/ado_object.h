@@ -1,8 +1,10 @@
 // Inside the ADO stand-in: what every ADO object shares. Late binding
-// through IDispatch is not provided: the program binds early. ADO's objects
-// are apartment-threaded, as ADO registers them: one thread uses an open
-// connection and its recordsets at a time.
+// through IDispatch is not provided: the program binds early. One thread uses
+// an open connection and its recordsets at a time; only their counts are safe
+// from any thread.
 #pragma once
+
+#include <new>
 
 #include "com_object.h"
 #include "msado15.h"
@@ -10,7 +12,7 @@
 namespace ado::detail {
 
 template <typename... Interfaces>
-class AdoObject : public com::ApartmentObject<Interfaces..., ISupportErrorInfo> {
+class AdoObject : public com::Object<Interfaces..., ISupportErrorInfo> {
   public:
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override {
         if (pctinfo == nullptr) return E_POINTER;
@@ -26,5 +28,16 @@ class AdoObject : public com::ApartmentObject<Interfaces..., ISupportErrorInfo> 
         return E_NOTIMPL;
     }
 };
+
+// A new object of a class, queried for riid, as CoCreateInstance hands it out:
+// the stand-in's class table and the server's class factories make them so.
+template <typename Object>
+HRESULT CreateObject(REFIID riid, void** ppv) {
+    auto* object = new (std::nothrow) Object;
+    if (object == nullptr) return E_OUTOFMEMORY;
+    const HRESULT hr = object->QueryInterface(riid, ppv);
+    object->Release();
+    return hr;
+}
 
 }  // namespace ado::detail

@@ -9,10 +9,10 @@
 
 namespace {
 
+// As the program's own conversions raise it: memory exhaustion comes as
+// ERROR_OUTOFMEMORY, which is E_OUTOFMEMORY.
 [[noreturn]] void RaiseLastError() {
-    const DWORD code = GetLastError();
-    if (code == ERROR_NOT_ENOUGH_MEMORY) _com_issue_error(E_OUTOFMEMORY);
-    _com_issue_error(code == 0 ? E_FAIL : static_cast<HRESULT>((code & 0xFFFF) | 0x80070000UL));
+    _com_issue_error(HRESULT_FROM_WIN32(GetLastError()));
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST(LinkAbandon, ReaderInsideAnAbandonedPacketGetsADistinctErrorThenTheNextPack
     const int n = 100'000;
     MLPutFunction(pair.connector, "List", n);
     for (int i = 0; i < 20'000; ++i) MLPutDouble(pair.connector, i);  // some of it is sent
-    ASSERT_TRUE(MLAbandonPacket(pair.connector));
+    ASSERT_TRUE(VlnkAbandonPacket(pair.connector));
     MLPutSymbol(pair.connector, "$Failed");
     end_and_flush(pair.connector);
 
@@ -152,7 +152,7 @@ TEST(LinkAbandon, PacketThatNeverLeftLeavesNoTrace) {
     MLEndPacket(pair.connector);
     MLPutFunction(pair.connector, "List", 3);
     MLPutDouble(pair.connector, 1);
-    ASSERT_TRUE(MLAbandonPacket(pair.connector));
+    ASSERT_TRUE(VlnkAbandonPacket(pair.connector));
     MLPutInteger(pair.connector, 2);
     end_and_flush(pair.connector);
     for (int expected : {1, 2}) {

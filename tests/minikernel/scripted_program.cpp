@@ -118,7 +118,7 @@ void PutHalfTable(MLINK link, int rows) {
 }
 
 void AbandonAnswer(MLINK link) {
-    MLAbandonPacket(link);
+    VlnkAbandonPacket(link);
     MLPutFunction(link, "EvaluatePacket", 1);
     MLPutFunction(link, "ToExpression", 1);
     MLPutString(link, "Message[Veldrin::unableToOpenSASDS]\"table \\\"t\\\" is gone\"");

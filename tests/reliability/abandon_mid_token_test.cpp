@@ -15,7 +15,7 @@ TEST(AbandonAfterPartlySent, TextTailLeftInTheBufferLeavesTheLinkReadable) {
         // Texts straddle the flushes: the last one's tail stays in the buffer.
         const std::string text(1000 + shift * 37, 'x');
         for (int i = 0; i < 150; ++i) MLPutString(pair.connector, text.c_str());
-        ASSERT_TRUE(MLAbandonPacket(pair.connector));
+        ASSERT_TRUE(VlnkAbandonPacket(pair.connector));
         MLPutSymbol(pair.connector, "$Failed");
         MLEndPacket(pair.connector);
         MLFlush(pair.connector);

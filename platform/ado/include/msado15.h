@@ -29,16 +29,7 @@ VELDRIN_UUID(ADODB::Field, "00000569-0000-0010-8000-00AA006D2EA4");
 VELDRIN_UUID(ADODB::Connection, "00000514-0000-0010-8000-00AA006D2EA4");
 VELDRIN_UUID(ADODB::Recordset, "00000535-0000-0010-8000-00AA006D2EA4");
 
-namespace ado {
-// Puts the Connection and Recordset classes into COM's class table; any
-// number of calls. Every file that includes this header calls it before main
-// (below), which also makes the linker keep the ADO objects.
-bool RegisterClasses();
-}  // namespace ado
-
 namespace ADODB {
-
-[[maybe_unused]] static const bool classesRegistered = ::ado::RegisterClasses();
 
 _COM_SMARTPTR_TYPEDEF(_Connection, __uuidof(_Connection));
 _COM_SMARTPTR_TYPEDEF(_Recordset, __uuidof(_Recordset));

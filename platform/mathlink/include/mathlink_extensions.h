@@ -8,6 +8,7 @@
 #include <stddef.h>
 
 #include "mathlink.h"
+#include "vlnk_abandon_packet.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -21,10 +22,6 @@ extern "C" {
 
 /* What went wrong on the link, in words (more precise than MLErrorString). */
 const char* MLErrorMessage(MLINK link);
-
-/* Drops the packet being written: what is still buffered is discarded and the
- * peer is told to drop whatever of the packet it has already received. */
-int MLAbandonPacket(MLINK link);
 
 /* The process that a launching link started, or 0. */
 long MLLaunchedProcessID(MLINK link);

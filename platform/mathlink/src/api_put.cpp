@@ -147,7 +147,7 @@ int MLPutMessage(MLINK link, int message) {
     return link && link->send_message(message, 0);
 }
 
-int MLAbandonPacket(MLINK link) {
+int VlnkAbandonPacket(MLINK link) {
     if (!link) return 0;
     bool reached_peer = link->packet_partly_sent;
     if (link->frame_end) reached_peer = reached_peer || link->wrote_since_end;

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cerrno>
 #include <memory>
+#include <new>
 #include <unordered_map>
 
 #include "bounded_output.h"
@@ -36,18 +37,24 @@ Converters::Converters(const char* iconvName) : toWide(kWide, iconvName), fromWi
     if (toWide.IsOpen() && fromWide.IsOpen()) asciiTransparent = MapsAsciiToItself(toWide.Get());
 }
 
-Converters* ConvertersFor(UINT codePage) {
+Converters* ConvertersFor(UINT codePage, DWORD& error) {
     // Per thread: an iconv descriptor carries conversion state and must not be shared.
     thread_local std::unordered_map<UINT, std::unique_ptr<Converters>> cache;
     // Conversions come in runs of one code page: skip the map for a repeat.
     thread_local UINT lastCodePage = 0;
     thread_local Converters* last = nullptr;
     if (last != nullptr && lastCodePage == codePage) return last;
+    error = ERROR_INVALID_PARAMETER;
     auto found = cache.find(codePage);
     if (found == cache.end()) {
         const char* name = win32::IconvNameOf(codePage);
         if (name == nullptr) return nullptr;
-        found = cache.emplace(codePage, std::make_unique<Converters>(name)).first;
+        try {
+            found = cache.emplace(codePage, std::make_unique<Converters>(name)).first;
+        } catch (const std::bad_alloc&) {
+            error = ERROR_OUTOFMEMORY;
+            return nullptr;
+        }
     }
     Converters* converters = found->second.get();
     if (!converters->toWide.IsOpen() || !converters->fromWide.IsOpen()) return nullptr;

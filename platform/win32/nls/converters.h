@@ -22,8 +22,10 @@ struct Converters {
     bool asciiTransparent = false;
 };
 
-// The converters of a resolved code page, or nullptr when iconv does not know it.
-Converters* ConvertersFor(UINT codePage);
+// The converters of a resolved code page, or nullptr with the error to report:
+// ERROR_INVALID_PARAMETER when iconv does not know it, ERROR_OUTOFMEMORY when
+// memory ran out, as Windows reports that.
+Converters* ConvertersFor(UINT codePage, DWORD& error);
 
 // One stretch of iconv work: how far it got and why it stopped.
 struct IconvStep {

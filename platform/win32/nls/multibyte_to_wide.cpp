@@ -41,8 +41,9 @@ extern "C" int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte,
     const DWORD allowed =
         resolved == CP_UTF8 || resolved == 54936 ? MB_ERR_INVALID_CHARS : MB_PRECOMPOSED | MB_ERR_INVALID_CHARS;
     if ((flags & ~allowed) != 0) return Fail(ERROR_INVALID_FLAGS);
-    Converters* converters = ConvertersFor(resolved);
-    if (converters == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+    DWORD unavailable = ERROR_SUCCESS;
+    Converters* converters = ConvertersFor(resolved, unavailable);
+    if (converters == nullptr) return Fail(unavailable);
 
     const std::span<const char> input(
         multiByte, multiByteCount == -1 ? std::strlen(multiByte) + 1 : static_cast<std::size_t>(multiByteCount));

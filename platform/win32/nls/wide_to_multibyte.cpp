@@ -53,8 +53,9 @@ extern "C" int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int
     }
     const DWORD allowed = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
     if ((flags & ~allowed) != 0) return Fail(ERROR_INVALID_FLAGS);
-    Converters* converters = ConvertersFor(resolved);
-    if (converters == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+    DWORD unavailable = ERROR_SUCCESS;
+    Converters* converters = ConvertersFor(resolved, unavailable);
+    if (converters == nullptr) return Fail(unavailable);
     if (usedDefaultChar != nullptr) *usedDefaultChar = FALSE;
 
     const std::span<const WCHAR> input(

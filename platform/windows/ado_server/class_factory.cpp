@@ -1,22 +1,11 @@
 #include "class_factory.h"
 
-#include <new>
-
 #include "connection.h"
 #include "live_objects.h"
 #include "recordset.h"
 
 namespace ado::server {
 namespace {
-
-template <typename Object>
-HRESULT Create(REFIID iid, void** object) {
-    auto* made = new (std::nothrow) Object;
-    if (made == nullptr) return E_OUTOFMEMORY;
-    const HRESULT hr = made->QueryInterface(iid, object);
-    made->Release();
-    return hr;
-}
 
 // Static: the class objects live as long as the server; their counts keep nothing alive.
 class ClassFactory final : public IClassFactory {
@@ -52,8 +41,8 @@ class ClassFactory final : public IClassFactory {
     Maker make_;
 };
 
-ClassFactory connectionClass(Create<detail::ConnectionObject>);
-ClassFactory recordsetClass(Create<detail::RecordsetObject>);
+ClassFactory connectionClass(detail::CreateObject<detail::ConnectionObject>);
+ClassFactory recordsetClass(detail::CreateObject<detail::RecordsetObject>);
 
 }  // namespace
 

@@ -10,9 +10,10 @@
 // its tables. All calls come from the thread that uses the ADO objects.
 //
 // Registration in an executable: a provider in a static library registers
-// from a namespace-scope initialiser, and the executable links that library
-// with $<LINK_LIBRARY:WHOLE_ARCHIVE,...> so the linker keeps it. The
-// registry is built on first use, so the order of initialisers does not matter.
+// from a namespace-scope initialiser, and the library is made with
+// add_self_registering_library (cmake/), so that every program that links it
+// keeps that initialiser. The registry is built on first use, so the order of
+// initialisers does not matter.
 #pragma once
 
 #include <cstdint>
