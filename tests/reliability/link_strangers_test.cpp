@@ -9,6 +9,7 @@
 #include "child_process.h"
 #include "file_contents.h"
 #include "kernel_calls.h"
+#include "late_start.h"
 #include "program_run.h"
 #include "raw_kernel.h"
 #include "raw_peer.h"
@@ -36,15 +37,6 @@ std::string ForgedInstall() {
 std::string ProvingHello() {
     return std::string("VLNK\1\0\1\0", 8) + std::string(32, 's');
 }
-
-// Starts the program only once the test says so, after writing the port it was given
-// (the last word), as a stranger polling /proc/net/tcp would learn it.
-constexpr char kLateStart[] = R"(dir=$1; program=$2; shift 2
-for word; do port=$word; done
-echo "$port" > "$dir/port.part" && mv "$dir/port.part" "$dir/port"
-while [ ! -e "$dir/go" ]; do sleep 0.02; done
-exec "$program" "$@"
-)";
 
 TEST(LinkStrangers, StrangerThatConnectsFirstToTheKernelIsDroppedAndTheProgramGetsItsSession) {
     const std::string call = VeldrinCallOf(WindowsPathOf(ExampleDataSet()));

@@ -9,6 +9,7 @@
 #include "child_process.h"
 #include "file_contents.h"
 #include "kernel_calls.h"
+#include "late_start.h"
 #include "raw_peer.h"
 #include "scratch_folder.h"
 #include "wine_session.h"
@@ -20,20 +21,11 @@ using veldrin::testing::ReadFileText;
 
 namespace fs = std::filesystem;
 
-// Starts the program once the test says so, after writing the port it was given
-// (the last word), as a stranger polling /proc/net/tcp would learn it.
-constexpr char kLateStart[] = R"(dir=$1; program=$2; shift 2
-for word; do port=$word; done
-echo "$port" > "$dir/port.part" && mv "$dir/port.part" "$dir/port"
-while [ ! -e "$dir/go" ]; do sleep 0.02; done
-exec "$program" "$@"
-)";
-
 TEST(WindowsLinkStrangers, StrangerThatConnectsFirstIsDroppedAndTheProgramUnderWineGetsItsSession) {
     VELDRIN_NEEDS_WINDOWS_BUILD();
     testing::ScratchFolder scratch;
     const fs::path dir = scratch.path();
-    std::ofstream(dir / "late.sh") << kLateStart;
+    std::ofstream(dir / "late.sh") << testing::kLateStart;
     const std::string call = testing::VeldrinCallOf(testing::WindowsPathOf(testing::ExampleDataSet()));
     testing::ChildProcess kernel(
         {testing::MinikernelPath(), "--linkprotocol", "TCPIP", "--code-page", "1252", "-e", "Veldrin::usage", "-e",
