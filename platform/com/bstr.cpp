@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "allocation_calls.h"
 #include "live_counts.h"
 #include "oleauto.h"
 #include "string_blocks.h"
@@ -73,11 +74,36 @@ void ZeroWords(char* p, std::size_t n) {
     return reinterpret_cast<BSTR>(text);
 }
 
-}  // namespace
-
-BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui) {
+BSTR AllocateLength(const OLECHAR* strIn, UINT ui) {
     if (ui > kMaxBytes / sizeof(OLECHAR)) return nullptr;
     return AllocateBytes(strIn, std::size_t{ui} * sizeof(OLECHAR));
+}
+
+BSTR AllocateByteLength(LPCSTR psz, UINT len) {
+    return AllocateBytes(psz, len);
+}
+
+}  // namespace
+
+// The allocations tests may make fail; constant-initialised, so no call ever finds it empty.
+namespace com::testing {
+namespace {
+constexpr AllocationCalls standInCalls{AllocateLength, AllocateByteLength};
+constinit AllocationCalls overridableCalls = standInCalls;
+}  // namespace
+
+const AllocationCalls& StandInAllocationCalls() {
+    return standInCalls;
+}
+
+AllocationCalls& OverridableAllocationCalls() {
+    return overridableCalls;
+}
+
+}  // namespace com::testing
+
+BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui) {
+    return com::testing::overridableCalls.SysAllocStringLen(strIn, ui);
 }
 
 BSTR SysAllocString(const OLECHAR* psz) {
@@ -89,7 +115,7 @@ BSTR SysAllocString(const OLECHAR* psz) {
 }
 
 BSTR SysAllocStringByteLen(LPCSTR psz, UINT len) {
-    return AllocateBytes(psz, len);
+    return com::testing::overridableCalls.SysAllocStringByteLen(psz, len);
 }
 
 void SysFreeString(BSTR bstrString) {

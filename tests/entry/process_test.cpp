@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -21,10 +20,13 @@
 #include <vector>
 
 #include "child_process.h"
+#include "file_contents.h"
 #include "mathlink.h"
 #include "scratch_folder.h"
 
 namespace {
+
+using veldrin::testing::ReadFileText;
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -40,21 +42,14 @@ pid_t StartVeldrin(std::vector<std::string> words, std::vector<std::string> sett
     return pid > 0 ? pid : 0;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
 // What ps shows: the argument area, its trailing NULs dropped.
 std::string CommandLineShown(pid_t pid) {
-    std::string cmdline = ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+    std::string cmdline = ReadFileText("/proc/" + std::to_string(pid) + "/cmdline");
     return cmdline.substr(0, cmdline.find('\0'));
 }
 
 std::string CommandName(pid_t pid) {
-    std::string comm = ReadFile("/proc/" + std::to_string(pid) + "/comm");
+    std::string comm = ReadFileText("/proc/" + std::to_string(pid) + "/comm");
     return comm.substr(0, comm.find('\n'));
 }
 
@@ -98,7 +93,7 @@ TEST(VeldrinProcess, HiddenStartExitsOneAtOnceWithoutOpeningTheLink) {
         EXPECT_EQ(veldrin::testing::WaitOrKill(pid, 2), 1) << hidden;
         pollfd pending{listener, POLLIN, 0};
         EXPECT_EQ(poll(&pending, 1, 0), 0) << "a hidden start must not connect";
-        EXPECT_EQ(ReadFile(directory + "/stderr"), "");
+        EXPECT_EQ(ReadFileText(directory + "/stderr"), "");
     }
     close(listener);
 }
@@ -128,8 +123,8 @@ TEST(VeldrinProcess, AStartByHandShowsHowToStartItAndOtherWordsGoToTheLinkLibrar
         pid_t pid = StartVeldrin(c.words, {}, directory + "/stderr", directory + "/stdout");
         ASSERT_NE(pid, 0);
         EXPECT_EQ(veldrin::testing::WaitOrKill(pid, 5), c.exitCode);
-        const std::string out = ReadFile(directory + "/stdout");
-        const std::string err = ReadFile(directory + "/stderr");
+        const std::string out = ReadFileText(directory + "/stdout");
+        const std::string err = ReadFileText(directory + "/stderr");
         EXPECT_NE((c.onStandardOutput ? out : err).find(c.says), std::string::npos) << "out: " << out << "err: " << err;
         EXPECT_EQ(c.onStandardOutput ? err : out, "");
     }
@@ -193,7 +188,7 @@ TEST_P(VeldrinClosedBySignal, IsTitledWithTheLinkNameAndEndsWithZeroClosingTheLi
     pid_t pid =
         StartVeldrin({"-linkmode", "connect", "-linkprotocol", "LocalSocket", "-linkname", name}, {}, errorFile);
     ASSERT_NE(pid, 0);
-    ASSERT_TRUE(MLConnect(kernel.link)) << ReadFile(errorFile);
+    ASSERT_TRUE(MLConnect(kernel.link)) << ReadFileText(errorFile);
 
     std::string title = ("veldrin(" + name).substr(0, 62) + ")";
     EXPECT_TRUE(veldrin::testing::WaitUntil(5, [&] { return CommandLineShown(pid) == "veldrin: " + title; }))
@@ -205,7 +200,7 @@ TEST_P(VeldrinClosedBySignal, IsTitledWithTheLinkNameAndEndsWithZeroClosingTheLi
     }
 
     ASSERT_EQ(kill(pid, c.signal), 0);
-    EXPECT_EQ(veldrin::testing::WaitOrKill(pid, 5), 0) << ReadFile(errorFile);
+    EXPECT_EQ(veldrin::testing::WaitOrKill(pid, 5), 0) << ReadFileText(errorFile);
     EXPECT_TRUE(kernel.ReadsToTheEnd()) << "the program must close its end of the link";
 }
 

@@ -10,6 +10,7 @@
 #include <oleauto.h>
 
 #include "ado_provider.h"
+#include "allocation_calls.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ VARIANT Date(double value) {
 VARIANT Text(const std::u16string& value) {
     VARIANT v = Empty();
     v.vt = VT_BSTR;
-    v.bstrVal = SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
+    // Past any fault a test injects: a fixture's texts stand for a data set's bytes on disk.
+    v.bstrVal = com::testing::StandInAllocationCalls().SysAllocStringLen(value.data(), static_cast<UINT>(value.size()));
     return v;
 }
 
@@ -90,7 +92,9 @@ class FixtureTable final : public ado::Table {
         }
         const Row& row = rows_.at(current_);
         const VARIANT& value = column < row.size() ? row[column] : rows_.front()[0];
-        VariantCopy(out, &value);
+        if (const HRESULT hr = VariantCopy(out, &value); FAILED(hr)) {
+            throw ado::ProviderError(hr, "fixture tables: no memory for a value");
+        }
     }
 
   private:

@@ -7,10 +7,9 @@
 #include <unistd.h>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "child_process.h"
+#include "file_contents.h"
 #include "program_run.h"
 #include "scratch_folder.h"
 
@@ -152,8 +151,7 @@ TEST(LinkShellLifetime, ALinkThatBreaksEndsTheProgramWithCodeOne) {
     ChildProcess kernel({MinikernelPath(), "--trace", "--", VeldrinPath()}, {}, "/dev/null", errors, input);
     std::string trace;
     ASSERT_TRUE(WaitUntil(30, [&] {
-        std::ifstream in(errors);
-        trace.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        trace = ReadFileText(errors);
         return trace.find("<< End\n") != std::string::npos;
     })) << trace;
     const std::size_t at = trace.find(" as process ");

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "child_process.h"
+#include "file_contents.h"
 #include "program_run.h"
 #include "scratch_folder.h"
 #include "terminal_run.h"
@@ -16,13 +16,6 @@ namespace veldrin::testing {
 namespace {
 
 const std::vector<std::string> kCalls = {"-e", "Table[1]", "-e", "Abandon[200000]", "-e", "Table[1]"};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> WithScriptedProgram(const char* format) {
     std::vector<std::string> arguments = {"--format", format};
@@ -109,7 +102,7 @@ TEST(MinikernelCutAnswers, AFileOpenedForAppendingKeepsWhatOthersAppendedMeanwhi
     std::ofstream{cue};
     EXPECT_EQ(failing.Wait(60), 3);
 
-    std::string text = Slurp(file);
+    std::string text = ReadFileText(file);
     const std::size_t otherAt = text.find(other);
     ASSERT_NE(otherAt, std::string::npos) << text.size() << " bytes";
     // Without the other's answer, the failing session's lines read as they do on a pipe.
@@ -120,7 +113,7 @@ TEST(MinikernelCutAnswers, AFileOpenedForAppendingKeepsWhatOthersAppendedMeanwhi
     ASSERT_TRUE(cut.is_array()) << lines[0].substr(lines[0].size() > 200 ? lines[0].size() - 200 : 0);
     EXPECT_GT(cut.size(), 1000u);
     EXPECT_EQ(lines[1], "{\"expr\":\"$Failed\"}");
-    const std::string said = Slurp(errFile);
+    const std::string said = ReadFileText(errFile);
     EXPECT_NE(said.find("the answer to AbandonOnCue[200000] was cut short"), std::string::npos) << said;
 }
 

@@ -3,9 +3,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "file_contents.h"
 #include "language/evaluator.h"
 #include "language/reader.h"
 #include "language/short_form.h"
@@ -14,6 +13,8 @@
 
 namespace minikernel {
 namespace {
+
+using veldrin::testing::ReadFileText;
 
 testing::Latin1CodePage latin1;
 
@@ -289,13 +290,6 @@ class ExportFolder {
     std::string path_;
 };
 
-std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(MinikernelExport, WritesCsvAndJsonAsTheFormatsDoAndAnswersTheFileName) {
     const ExportFolder folder;
     Session session;
@@ -311,7 +305,7 @@ TEST(MinikernelExport, WritesCsvAndJsonAsTheFormatsDoAndAnswersTheFileName) {
         const std::string path = folder.File(c.name);
         EXPECT_EQ(session.Result("Export[\"" + path + "\", t]"), "\"" + path + "\"");
         EXPECT_EQ(session.Messages(), "");
-        EXPECT_EQ(Contents(path), c.contents) << c.name;
+        EXPECT_EQ(ReadFileText(path), c.contents) << c.name;
     }
     // A path on the drive Z: is the host's, from its root.
     std::string windowsPath = "Z:" + folder.File("z.csv");
@@ -319,7 +313,7 @@ TEST(MinikernelExport, WritesCsvAndJsonAsTheFormatsDoAndAnswersTheFileName) {
         windowsPath.replace(at, 1, "\\\\");
     }
     EXPECT_EQ(session.Result("Export[\"" + windowsPath + "\", {{1}}]"), "\"" + windowsPath + "\"") << windowsPath;
-    EXPECT_EQ(Contents(folder.File("z.csv")), "1\n");
+    EXPECT_EQ(ReadFileText(folder.File("z.csv")), "1\n");
 }
 
 TEST(MinikernelExport, SaysWhyAFileWasNotWritten) {

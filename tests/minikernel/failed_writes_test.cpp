@@ -10,10 +10,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "child_process.h"
+#include "file_contents.h"
 #include "kernel_calls.h"
 #include "program_run.h"
 #include "scratch_folder.h"
@@ -29,13 +28,6 @@ ProgramRun RunRedirected(const std::string& redirection, std::vector<std::string
     arguments.insert(arguments.begin(), {"-c", "exec \"$0\" \"$@\" " + redirection, MinikernelPath()});
     arguments.insert(arguments.end(), {"--", VELDRIN_SCRIPTED_PROGRAM});
     return RunProgram("/bin/sh", arguments);
-}
-
-std::string Slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST(MinikernelFailedWrites, AFailedWriteEndsTheSessionWithStatusOneAndSaysWhatFailed) {
@@ -107,7 +99,7 @@ TEST(MinikernelFailedWrites, AFullDiskKeepsOnlyTheAnswersThatWereWrittenWhole) {
                            "answer to Table[100000]"),
               std::string::npos)
         << run.err;
-    const std::string kept = Slurp(file);
+    const std::string kept = ReadFileText(file);
     EXPECT_TRUE(kept == "name,half,note\nrow 1,0.5,\"say \"\"odd\"\", then go on\"\n")
         << kept.size() << " bytes: " << kept.substr(0, 200);
 }
@@ -188,7 +180,7 @@ LeftReader RunIntoReaderThatLeaves(const std::vector<std::string>& arguments, bo
     } else {
         close(pipeFds[0]);
     }
-    left.err = Slurp(errFile);
+    left.err = ReadFileText(errFile);
     return left;
 }
 

@@ -99,6 +99,12 @@ TEST(MinikernelFailureNotes, HintAtANameAloneADriveNotMappedAndAFolder) {
          "  hint: the drive C: is not mapped (only D:, Z:); VELDRIN_DRIVES=\"C=/host/folder\" maps it, see "
          "docs/paths.md\n"},
         {{"VELDRIN_DRIVES=d=" + scratch.path().string()}, "d:\\\\good.sas7bdat", ""},
+        // A host path named again through the drive map, which here puts it on D:.
+        {{"VELDRIN_DRIVES=d=" + scratch.path().string()},
+         scratch.path().string() + "/good.sas7bdat",
+         "Veldrin::fileDNE: The file specified does not exist.\n  path: \"" + scratch.path().string() +
+             "/good.sas7bdat\"\n  hint: host paths are named from the drive D: (the host's " + scratch.path().string() +
+             "), with backslashes doubled in a string: \"D:\\\\good.sas7bdat\"\n"},
         {{},
          ".\\\\old.sas7bdat",
          "Veldrin::unableToOpenSASDS: Unable to open SAS data set.\n  path: \".\\\\old.sas7bdat\"\n"

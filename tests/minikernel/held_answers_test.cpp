@@ -3,9 +3,7 @@
 // and a pseudo-terminal.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
+#include "file_contents.h"
 #include "program_run.h"
 #include "scratch_folder.h"
 #include "terminal_run.h"
@@ -20,13 +18,6 @@ std::vector<std::string> ScriptedSession(std::vector<std::string> arguments) {
 
 ProgramRun RunScripted(const std::vector<std::string>& arguments, const std::string& input = "") {
     return RunProgram(MinikernelPath(), ScriptedSession(arguments), input);
-}
-
-std::string Contents(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST(MinikernelHeldAnswers, LooksIntoAHeldTableAsAKernelDoes) {
@@ -83,7 +74,7 @@ TEST(MinikernelHeldAnswers, ExportsAHeldTableAsTheFormatsWriteIt) {
     for (const auto& [format, path] : {std::pair{"csv", csv}, std::pair{"json", json}}) {
         const ProgramRun printed = RunScripted({"--format", format, "-e", "Table[3000]"});
         ASSERT_EQ(printed.exitCode, 0) << printed.err;
-        EXPECT_EQ(Contents(path), printed.out) << format;
+        EXPECT_EQ(ReadFileText(path), printed.out) << format;
     }
 }
 

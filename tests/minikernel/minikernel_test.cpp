@@ -197,6 +197,12 @@ TEST(MinikernelCommandLine, TakesTheFormatAttachedOrApart) {
     EXPECT_EQ(attached.out.rfind("name,half,note\n", 0), 0u) << attached.out;
 }
 
+TEST(MinikernelCommandLine, TakesAnExpressionThatBeginsWithAMinusAsTheValueOfE) {
+    const ProgramRun run = RunWithScriptedProgram({"-e", "-x", "-e", "-2"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Times[-1, x]\n-2\n");
+}
+
 TEST(MinikernelCommandLine, HelpGivesExamplesAndTheExitStatuses) {
     const ProgramRun run = RunProgram(MinikernelPath(), {"--help"});
     EXPECT_EQ(run.exitCode, 0);

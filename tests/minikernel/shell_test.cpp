@@ -4,8 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "file_contents.h"
 #include "kernel_calls.h"
 #include "program_run.h"
 #include "scratch_folder.h"
@@ -13,13 +13,6 @@
 
 namespace veldrin::testing {
 namespace {
-
-std::string Contents(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> Names(const std::filesystem::path& folder) {
     std::vector<std::string> names;
@@ -160,8 +153,8 @@ TEST_F(ShellData, EachAnswerGoesToAFileNamedAfterItsDataSet) {
         const ProgramRun run = RunCalls(settings, {Call("cars"), "Veldrin::usage", Call("norows")});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         const std::string extension = c.extension;
-        EXPECT_EQ(Contents(scratch.path() / "out" / ("cars" + extension)), c.cars) << c.format;
-        EXPECT_EQ(Contents(scratch.path() / "out" / ("norows" + extension)), c.norows) << c.format;
+        EXPECT_EQ(ReadFileText(scratch.path() / "out" / ("cars" + extension)), c.cars) << c.format;
+        EXPECT_EQ(ReadFileText(scratch.path() / "out" / ("norows" + extension)), c.norows) << c.format;
         // Results that are no answer of a call still print.
         EXPECT_TRUE(run.out.starts_with(c.path)) << run.out;
         EXPECT_NE(run.out.find("\"Veldrin[s] uses SAS"), std::string::npos) << run.out;
@@ -187,7 +180,7 @@ TEST_F(ShellData, AFailedCallLeavesNoFile) {
     EXPECT_NE(run.err.find("Veldrin::unableToOpenSASDS"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("cut short"), std::string::npos) << run.err;
     EXPECT_EQ(Names(scratch.path() / "out"), (std::vector<std::string>{"cars.csv", "half.csv"}));
-    EXPECT_EQ(Contents(scratch.path() / "out" / "half.csv"), "earlier\n");
+    EXPECT_EQ(ReadFileText(scratch.path() / "out" / "half.csv"), "earlier\n");
 }
 
 TEST_F(ShellData, TwoDataSetsOfOneNameGetAFileEach) {
@@ -203,8 +196,8 @@ TEST_F(ShellData, TwoDataSetsOfOneNameGetAFileEach) {
               "Veldrin[\".\\\\b\\\\CARS.sas7bdat\"] goes to CARS-2.csv\n"
               "minikernel: cars.csv holds an earlier answer of this session; the answer to "
               "Veldrin[\".\\\\cars.sas7bdat\"] goes to cars-3.csv\n");
-    EXPECT_EQ(Contents(scratch.path() / "out/many/cars.csv"), Contents(scratch.path() / "out/many/cars-3.csv"));
-    EXPECT_TRUE(Contents(scratch.path() / "out/many/CARS-2.csv").starts_with("MAKE,MODEL,"));
+    EXPECT_EQ(ReadFileText(scratch.path() / "out/many/cars.csv"), ReadFileText(scratch.path() / "out/many/cars-3.csv"));
+    EXPECT_TRUE(ReadFileText(scratch.path() / "out/many/CARS-2.csv").starts_with("MAKE,MODEL,"));
 }
 
 TEST_F(ShellData, AFolderThatCannotBeMadeIsAUsageError) {
@@ -231,7 +224,7 @@ TEST_F(ShellData, TheReadmeRecipeConvertsAFolder) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "\"../csv/cars.csv\"\n\"../csv/norows.csv\"\n");
     EXPECT_EQ(Names(scratch.path() / "csv"), (std::vector<std::string>{"cars.csv", "norows.csv"}));
-    EXPECT_EQ(Contents(scratch.path() / "csv" / "cars.csv"), "MAKE,MPG\ncitroën,18\nsaab,\n");
+    EXPECT_EQ(ReadFileText(scratch.path() / "csv" / "cars.csv"), "MAKE,MPG\ncitroën,18\nsaab,\n");
 }
 
 std::string QuietBuild() {
@@ -259,7 +252,7 @@ TEST(BuildSteps, ATerminalSeesTheStepsCountedAndTheLogKeepsEveryLine) {
         for (std::size_t at = lines.find("\\n"); at != std::string::npos; at = lines.find("\\n", at)) {
             lines.replace(at, 2, "\n");
         }
-        EXPECT_EQ(Contents(log), lines);
+        EXPECT_EQ(ReadFileText(log), lines);
     }
 }
 

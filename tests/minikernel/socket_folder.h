@@ -2,10 +2,10 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 
+#include "file_contents.h"
 #include "scratch_folder.h"
 
 namespace veldrin::testing {
@@ -18,8 +18,7 @@ class SocketFolder {
     int ProcessesLeft() const {
         int left = 0;
         for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-            std::ifstream environment(entry.path() / "environ", std::ios::binary);
-            const std::string text((std::istreambuf_iterator<char>(environment)), std::istreambuf_iterator<char>());
+            const std::string text = ReadFileText(entry.path() / "environ");
             left += text.find(Setting() + '\0') != std::string::npos ? 1 : 0;
         }
         return left;

@@ -1,4 +1,5 @@
 #include "terminal_run.h"
+#include "file_contents.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,23 +11,12 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 extern char** environ;
 
 namespace veldrin::testing {
-namespace {
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TerminalRun::TerminalRun(const std::string& executable, const std::vector<std::string>& arguments,
                          const Streams& streams) {
@@ -180,11 +170,11 @@ int TerminalRun::Wait(std::chrono::milliseconds patience) {
 }
 
 std::string TerminalRun::Output() const {
-    return Slurp((folder_.path() / "out").string());
+    return ReadFileText((folder_.path() / "out").string());
 }
 
 std::string TerminalRun::Error() const {
-    return Slurp((folder_.path() / "err").string());
+    return ReadFileText((folder_.path() / "err").string());
 }
 
 }  // namespace veldrin::testing

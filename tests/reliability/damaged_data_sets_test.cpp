@@ -8,8 +8,9 @@
 #include <iostream>
 
 #include "call_session.h"
+#include "corpus.h"
 #include "damage.h"
-#include "data_files.h"
+#include "file_contents.h"
 #include "scratch_folder.h"
 
 namespace veldrin::testing {
@@ -45,7 +46,7 @@ TEST(DamagedDataSets, EveryDamagedFileIsAnsweredOrReportedAndTheProgramServesOn)
     const unsigned perSession = 150;
 
     ScratchFolder dir;
-    const std::string good = dir.Write("good.sas7bdat", ReadBytes(corpus.front()));
+    const std::string good = dir.Write("good.sas7bdat", ReadFileBytes(corpus.front()));
     std::vector<Case> cases;
     std::vector<std::string> paths;
     unsigned tried = 0;
@@ -74,7 +75,7 @@ TEST(DamagedDataSets, EveryDamagedFileIsAnsweredOrReportedAndTheProgramServesOn)
         paths.clear();
     };
     for (const auto& file : corpus) {
-        const auto original = ReadBytes(file);
+        const auto original = ReadFileBytes(file);
         for (unsigned n = 0; n < perFile; ++n) {
             Damaged damaged = Damage(original, n, seed + static_cast<unsigned>(cases.size() + tried));
             const std::string name = "d" + std::to_string(paths.size()) + ".sas7bdat";

@@ -7,7 +7,8 @@
 #include <sstream>
 
 #include "call_session.h"
-#include "data_files.h"
+#include "corpus.h"
+#include "file_contents.h"
 #include "scratch_folder.h"
 
 namespace veldrin::testing {
@@ -64,7 +65,7 @@ class HostilePaths : public ::testing::Test {
   protected:
     void SetUp() override {
         if (CorpusDataSets().empty()) GTEST_SKIP() << "no corpus in " << CorpusFolder();
-        good_ = ReadBytes(CorpusDataSets().front());
+        good_ = ReadFileBytes(CorpusDataSets().front());
         fs::create_directory(dir_.path() / "sub");
         for (const char* decoy : {"a.sas7bdat", "b.sas7bdat", "sub/c.sas7bdat"}) dir_.Write(decoy, good_);
     }

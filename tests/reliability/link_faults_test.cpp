@@ -14,11 +14,11 @@
 #include <thread>
 
 #include <filesystem>
-#include <fstream>
 
 #include "call_session.h"
 #include "child_process.h"
-#include "data_files.h"
+#include "corpus.h"
+#include "file_contents.h"
 #include "raw_kernel.h"
 #include "scratch_folder.h"
 
@@ -26,11 +26,6 @@ namespace veldrin::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> EntriesOf(const fs::path& dir) {
     std::vector<std::string> names;
@@ -49,7 +44,7 @@ class LinkFaults : public ::testing::Test {
         big_ = data_->path() / "big.sas7bdat";
         const auto made = veldrin::testing::RunProgram(SasgenPath(), {"--bench", "200000", big_.string()});
         ASSERT_EQ(made.exitCode, 0) << made.err;
-        auto bytes = ReadBytes(big_);
+        auto bytes = ReadFileBytes(big_);
         bytes.resize(bytes.size() * 2 / 3);
         cut_ = data_->Write("cut.sas7bdat", bytes);
     }
@@ -95,7 +90,7 @@ TEST_F(LinkFaults, KernelKilledMidAnswerEndsTheProgramWithOneAndLeavesNothingBeh
                          veldrin::testing::VeldrinPath()},
                         {"TMPDIR=" + tmp_.string()}, Out(), Err());
     ASSERT_TRUE(WaitUntil(120, [&] { return fs::exists(Out()) && fs::file_size(Out()) > (1u << 20); }))
-        << "no large answer began: " << FileText(Err());
+        << "no large answer began: " << ReadFileText(Err());
     const auto children = ChildrenOf(kernel.pid());
     ASSERT_EQ(children.size(), 1u);
     const pid_t program = children.front();
@@ -105,7 +100,7 @@ TEST_F(LinkFaults, KernelKilledMidAnswerEndsTheProgramWithOneAndLeavesNothingBeh
     const auto code = WaitForPid(program, 60);
     ASSERT_TRUE(code.has_value()) << "the program did not end after its kernel died";
     EXPECT_EQ(*code, 1);
-    EXPECT_FALSE(Sanitized(FileText(Err()))) << FileText(Err());
+    EXPECT_FALSE(Sanitized(ReadFileText(Err()))) << ReadFileText(Err());
     EXPECT_TRUE(ChildrenOf(getpid()).empty()) << "a process of the program outlived it";
     // Nothing is left in TMPDIR: the killed kernel's socket folder went once the program had connected.
     EXPECT_TRUE(EntriesOf(tmp_).empty()) << ::testing::PrintToString(EntriesOf(tmp_));
@@ -120,7 +115,7 @@ TEST_F(LinkFaults, ListeningProgramRemovesItsSocketWhenItsPeerVanishesMidAnswer)
             if (fs::is_socket(entry)) socket = entry;
         }
         return !socket.empty();
-    })) << FileText(Err());
+    })) << ReadFileText(Err());
     // The test connects as the kernel would to a listening program.
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un addr{};
@@ -133,7 +128,7 @@ TEST_F(LinkFaults, ListeningProgramRemovesItsSocketWhenItsPeerVanishesMidAnswer)
     char buffer[65536];
     while (received < (1u << 20)) {
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        ASSERT_GT(n, 0) << FileText(Err());
+        ASSERT_GT(n, 0) << ReadFileText(Err());
         received += static_cast<std::size_t>(n);
     }
     ::close(fd);
@@ -141,14 +136,14 @@ TEST_F(LinkFaults, ListeningProgramRemovesItsSocketWhenItsPeerVanishesMidAnswer)
     const auto code = program.Wait(60);
     ASSERT_TRUE(code.has_value()) << "the program did not end after its peer vanished";
     EXPECT_EQ(*code, 1);
-    EXPECT_FALSE(Sanitized(FileText(Err()))) << FileText(Err());
+    EXPECT_FALSE(Sanitized(ReadFileText(Err()))) << ReadFileText(Err());
     EXPECT_TRUE(EntriesOf(tmp_).empty()) << ::testing::PrintToString(EntriesOf(tmp_));
 }
 
 TEST_F(LinkFaults, PeerThatStopsReadingKeepsTheProgramsMemoryBounded) {
     RawKernel* kernel = nullptr;
     auto program = StartConnecting(kernel);
-    ASSERT_TRUE(kernel->Accept(30)) << FileText(Err());
+    ASSERT_TRUE(kernel->Accept(30)) << ReadFileText(Err());
     ASSERT_TRUE(kernel->Send(RawKernel::Hello() + RawKernel::CallFrame(WindowsPathOf(big_))));
     ASSERT_FALSE(kernel->Receive(1 << 20, 10000).empty());
     // Now the kernel reads no more: the program waits on a full socket.
@@ -198,12 +193,12 @@ TEST_F(LinkFaults, KernelThatNeverTakesTheConnectionStillLetsTheProgramBeClosed)
             if (fs::read_symlink(fd, error).string().rfind("socket:", 0) == 0) return true;
         }
         return false;
-    })) << FileText(Err());
+    })) << ReadFileText(Err());
     if (program.Wait(1).has_value()) {
-        GTEST_SKIP() << "this host refuses a connection to a full queue at once: " << FileText(Err());
+        GTEST_SKIP() << "this host refuses a connection to a full queue at once: " << ReadFileText(Err());
     }
     program.Kill(SIGTERM);
-    EXPECT_EQ(program.Wait(30), std::optional<int>(0)) << FileText(Err());
+    EXPECT_EQ(program.Wait(30), std::optional<int>(0)) << ReadFileText(Err());
     for (const int fd : queued) ::close(fd);
     ::close(listener);
 }
@@ -227,13 +222,13 @@ TEST_F(LinkFaults, ForeignOrGarbledPeerEndsTheProgramCleanly) {
         SCOPED_TRACE(c.name);
         RawKernel* kernel = nullptr;
         auto program = StartConnecting(kernel);
-        ASSERT_TRUE(kernel->Accept(30)) << FileText(Err());
+        ASSERT_TRUE(kernel->Accept(30)) << ReadFileText(Err());
         kernel->Send(c.bytes);
         if (std::string(c.name) == "a greeting cut short") kernel->Close();
         const auto code = program->Wait(30);
         ASSERT_TRUE(code.has_value()) << "the program still runs";
         EXPECT_TRUE(*code == 0 || *code == 1) << "exit " << *code;
-        EXPECT_FALSE(Sanitized(FileText(Err()))) << FileText(Err());
+        EXPECT_FALSE(Sanitized(ReadFileText(Err()))) << ReadFileText(Err());
         kernel_.reset();
     }
 }
@@ -241,7 +236,7 @@ TEST_F(LinkFaults, ForeignOrGarbledPeerEndsTheProgramCleanly) {
 TEST_F(LinkFaults, MalformedCallIsAnsweredAndTheProgramWaitsForTheNext) {
     RawKernel* kernel = nullptr;
     auto program = StartConnecting(kernel);
-    ASSERT_TRUE(kernel->Accept(30)) << FileText(Err());
+    ASSERT_TRUE(kernel->Accept(30)) << ReadFileText(Err());
     ASSERT_TRUE(
         kernel->Send(RawKernel::Hello() + RawKernel::DataFrame(RawKernel::Function("CallPacket", 0x0fffffff) + "E")));
     std::string received;
@@ -259,7 +254,7 @@ TEST_F(LinkFaults, AbortDuringAFailingCallMakesItsReportSendNoRequest) {
         SCOPED_TRACE(message);
         RawKernel* kernel = nullptr;
         auto program = StartConnecting(kernel);
-        ASSERT_TRUE(kernel->Accept(30)) << FileText(Err());
+        ASSERT_TRUE(kernel->Accept(30)) << ReadFileText(Err());
         ASSERT_TRUE(kernel->Send(RawKernel::Hello() + RawKernel::CallFrame(WindowsPathOf(cut_))));
         ASSERT_GE(kernel->Receive(1 << 20, 10000).size(), 1u << 20);
         ASSERT_TRUE(kernel->Send("M" + RawKernel::U32(8) + RawKernel::U32(message) + RawKernel::U32(0)));

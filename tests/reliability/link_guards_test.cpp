@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "child_process.h"
+#include "file_contents.h"
 #include "program_run.h"
 #include "scratch_folder.h"
 
@@ -16,11 +17,6 @@ namespace veldrin::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The local address of the listening TCP socket on `port` in /proc/net/tcp form ("0100007F"), if any.
 std::string ListeningAddressOf(unsigned port) {
@@ -60,7 +56,7 @@ TEST_F(LinkGuards, LocalSocketIsOwnerOnlyInsideAPrivateFolder) {
             if (fs::is_socket(entry.path())) socket = entry.path();
         }
         return !socket.empty();
-    })) << FileText(dir_.path() / "err");
+    })) << ReadFileText(dir_.path() / "err");
     struct stat folder {
     }, link{};
     ASSERT_EQ(::stat(socket.parent_path().c_str(), &folder), 0);
@@ -76,7 +72,7 @@ TEST_F(LinkGuards, NamedLocalSocketIsOwnerOnlyFromTheStart) {
     const mode_t before = ::umask(0);  // the most permissive creator
     auto program = Listen({"-linkprotocol", "LocalSocket", "-linkname", socket.string()});
     ::umask(before);
-    ASSERT_TRUE(WaitUntil(30, [&] { return fs::is_socket(socket); })) << FileText(dir_.path() / "err");
+    ASSERT_TRUE(WaitUntil(30, [&] { return fs::is_socket(socket); })) << ReadFileText(dir_.path() / "err");
     struct stat link {};
     ASSERT_EQ(::stat(socket.c_str(), &link), 0);
     EXPECT_EQ(link.st_mode & 07777, 0600u);
@@ -88,7 +84,7 @@ TEST_F(LinkGuards, TcpLinkListensOnLoopbackOnlyUnlessAHostIsNamed) {
     auto program = Listen({"-linkprotocol", "TCPIP", "-linkname", std::to_string(port)});
     std::string address;
     ASSERT_TRUE(WaitUntil(30, [&] { return !(address = ListeningAddressOf(port)).empty(); }))
-        << FileText(dir_.path() / "err");
+        << ReadFileText(dir_.path() / "err");
     EXPECT_TRUE(address == "0100007F" || address == "00000000000000000000000001000000") << address;
 }
 

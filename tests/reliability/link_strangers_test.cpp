@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "child_process.h"
+#include "file_contents.h"
 #include "kernel_calls.h"
 #include "program_run.h"
 #include "raw_kernel.h"
@@ -17,11 +18,6 @@ namespace veldrin::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string Text(const std::string& text) {
     return "S" + RawKernel::U32(static_cast<std::uint32_t>(text.size())) + text;
@@ -71,8 +67,8 @@ TEST(LinkStrangers, StrangerThatConnectsFirstToTheKernelIsDroppedAndTheProgramGe
         ChildProcess kernel({MinikernelPath(), "--linkprotocol", "TCPIP", "-e", "Veldrin::usage", "-e", call, "--",
                              "/bin/sh", (dir / "late.sh").string(), dir.string(), VeldrinPath()},
                             {}, (dir / "out").string(), (dir / "err").string());
-        ASSERT_TRUE(WaitUntil(60, [&] { return fs::exists(dir / "port"); })) << FileText(dir / "err");
-        RawPeer stranger(RawPeer::Tcp{}, std::stoul(FileText(dir / "port")));
+        ASSERT_TRUE(WaitUntil(60, [&] { return fs::exists(dir / "port"); })) << ReadFileText(dir / "err");
+        RawPeer stranger(RawPeer::Tcp{}, std::stoul(ReadFileText(dir / "port")));
         ASSERT_GE(stranger.fd, 0) << "the kernel does not listen";
         ASSERT_TRUE(stranger.write(s.bytes));
         bool closed = false;
@@ -84,9 +80,9 @@ TEST(LinkStrangers, StrangerThatConnectsFirstToTheKernelIsDroppedAndTheProgramGe
         EXPECT_LE(heard.size(), 40u) << "the stranger heard more than the kernel's challenge";
         EXPECT_EQ(heard.find("CallPacket"), std::string::npos) << "the stranger was sent the user's call";
 
-        EXPECT_EQ(kernel.Wait(60), std::optional<int>(0)) << FileText(dir / "err");
-        EXPECT_EQ(FileText(dir / "out"), alone.out) << "the session is not the program's own";
-        EXPECT_EQ(FileText(dir / "out").find("forged"), std::string::npos);
+        EXPECT_EQ(kernel.Wait(60), std::optional<int>(0)) << ReadFileText(dir / "err");
+        EXPECT_EQ(ReadFileText(dir / "out"), alone.out) << "the session is not the program's own";
+        EXPECT_EQ(ReadFileText(dir / "out").find("forged"), std::string::npos);
     }
 }
 
@@ -108,14 +104,14 @@ TEST(LinkStrangers, ProgramGivenTheSecretSendsNothingToAListenerThatCannotProveI
         ChildProcess program({VeldrinPath(), "-linkmode", "connect", "-linkprotocol", "LocalSocket", "-linkname",
                               (dir / "kernel.sock").string()},
                              {"VLNK_LINK_SECRET=" + secret}, (dir / "out").string(), (dir / "err").string());
-        ASSERT_TRUE(stranger.Accept(30)) << FileText(dir / "err");
+        ASSERT_TRUE(stranger.Accept(30)) << ReadFileText(dir / "err");
         ASSERT_TRUE(stranger.Send(s.greeting));
         std::string heard = stranger.Receive(72, 10000);
         if (s.forgesAProof) {
             EXPECT_EQ(heard.size(), 72u) << "the program's greeting and proof";
             stranger.Send(std::string(32, 'p'));
         }
-        EXPECT_EQ(program.Wait(30), std::optional<int>(1)) << FileText(dir / "err");
+        EXPECT_EQ(program.Wait(30), std::optional<int>(1)) << ReadFileText(dir / "err");
         heard += stranger.Receive(1 << 16, 1000);
         EXPECT_EQ(heard.find("DefineExternal"), std::string::npos) << "the program installed itself at a stranger";
         EXPECT_LE(heard.size(), 72u) << "the program sent more than its greeting and proof";

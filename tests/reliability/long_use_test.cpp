@@ -8,13 +8,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 
 #include "call_session.h"
 #include "child_process.h"
+#include "corpus.h"
 #include "damage.h"
-#include "data_files.h"
+#include "file_contents.h"
 #include "scratch_folder.h"
 
 namespace veldrin::testing {
@@ -34,8 +34,7 @@ unsigned Calls() {
 }
 
 std::size_t Count(const fs::path& file, const std::string& needle) {
-    std::ifstream in(file);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = ReadFileText(file);
     std::size_t n = 0;
     for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
     return n;
@@ -131,7 +130,7 @@ TEST(LongUse, LongRunOfCorpusFilesKeepsOpenFilesAndMemoryFlat) {
     ScratchFolder dir;
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < corpus.size(); i += 9) paths.push_back(corpus[i].string());
-    const auto original = ReadBytes(corpus.front());
+    const auto original = ReadFileBytes(corpus.front());
     for (unsigned n = 0; n < 7; ++n)
         paths.push_back(dir.Write("damaged" + std::to_string(n) + ".sas7bdat", Damage(original, n, 7).bytes));
     paths.push_back((dir.path() / "absent.sas7bdat").string());

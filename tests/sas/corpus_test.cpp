@@ -7,15 +7,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "corpus.h"
 #include "dataset_json.h"
+#include "file_contents.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using veldrin::testing::ReadFileBytes;
 
 using veldrin::testing::CorpusDataSets;
 using veldrin::testing::CorpusFolder;
@@ -98,11 +100,6 @@ TEST_F(CorpusTest, AnsweredFilesReadToTheAnswer) {
     std::cout << matched << " of " << answered << " answered files match exactly\n";
 }
 
-std::vector<std::uint8_t> Bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // Where the rows of a 32-bit mix page start when the pointers end 4 bytes short
 // of an 8-byte boundary: SAS pads (with anything), Stat/Transfer does not. The
 // cases are pandas-airline (release 9.0000M0, 13 pointers, rows at 184 after a
@@ -110,7 +107,7 @@ std::vector<std::uint8_t> Bytes(const fs::path& file) {
 TEST_F(CorpusTest, MixPageRowsStartWhereTheirWriterPutThem) {
     const fs::path airline = CorpusFolder() / "pandas-airline.sas7bdat";
     if (!fs::exists(airline)) GTEST_SKIP() << "no pandas-airline in the corpus";
-    const std::vector<std::uint8_t> original = Bytes(airline);
+    const std::vector<std::uint8_t> original = ReadFileBytes(airline);
     constexpr std::size_t kRelease = 216, kPage = 1024, kPointersEnd = kPage + 24 + 13 * 12, kRowLength = 44;
     const std::size_t rows = original[kPage + 18] - 13u;
     const auto release = [](std::vector<std::uint8_t> bytes, std::string_view name) {
@@ -148,7 +145,7 @@ TEST_F(CorpusTest, MixPageRowsStartWhereTheirWriterPutThem) {
 TEST_F(CorpusTest, Rows32BitStoredAsTheyAreAreRowsWhateverTheirFirstBytes) {
     const fs::path doubles = CorpusFolder() / "csharp-doubles.sas7bdat";
     if (!fs::exists(doubles)) GTEST_SKIP() << "no csharp-doubles in the corpus";
-    const std::vector<std::uint8_t> original = Bytes(doubles);
+    const std::vector<std::uint8_t> original = ReadFileBytes(doubles);
     const auto u32 = [&](std::size_t at) {
         std::uint32_t value;
         std::memcpy(&value, original.data() + at, 4);

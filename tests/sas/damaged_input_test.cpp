@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 
+#include "file_contents.h"
 #include "read_everything.h"
 #include "sas/cursor.h"
 #include "sas/dataset.h"
@@ -19,10 +19,7 @@ using namespace std::string_literals;
 
 namespace {
 
-std::vector<std::uint8_t> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using veldrin::testing::ReadFileBytes;
 
 // Reads every value; returns the failure message, empty when it read.
 std::string ReadAll(std::span<const std::uint8_t> bytes) {
@@ -70,7 +67,7 @@ TEST(SasDamagedInputTest, MissingFileSaysWhichAndWhy) {
 TEST(SasDamagedInputTest, TruncatedFilesFailCleanlyAndTheNextFileStillReads) {
     for (const char* name : {"pandas-test1.sas7bdat", "pandas-test2.sas7bdat", "pandas-test13.sas7bdat"}) {
         if (!fs::exists(CorpusFile(name))) GTEST_SKIP() << "no corpus at " << CorpusFile("");
-        const auto bytes = ReadFile(CorpusFile(name));
+        const auto bytes = ReadFileBytes(CorpusFile(name));
         for (std::size_t cut = 0; cut < bytes.size(); cut += 997) {
             const std::string message = ReadAll(std::span(bytes).first(cut));
             if (!message.empty()) {
@@ -83,7 +80,7 @@ TEST(SasDamagedInputTest, TruncatedFilesFailCleanlyAndTheNextFileStillReads) {
 
 TEST(SasDamagedInputTest, APointerPastThePageIsReportedWithItsPlace) {
     if (!fs::exists(CorpusFile("pandas-test1.sas7bdat"))) GTEST_SKIP() << "no corpus at " << CorpusFile("");
-    auto bytes = ReadFile(CorpusFile("pandas-test1.sas7bdat"));  // 32-bit, little-endian
+    auto bytes = ReadFileBytes(CorpusFile("pandas-test1.sas7bdat"));  // 32-bit, little-endian
     const std::size_t headerLength = bytes[196] | bytes[197] << 8 | bytes[198] << 16;
     const std::size_t firstPointer = headerLength + 24;
     bytes[firstPointer + 0] = 0x70;  // offset 70000 in a page of 65536
@@ -198,7 +195,7 @@ TEST(SasFuzzRegressionTest, EveryRegressionInputFailsWithItsMessage) {
             ADD_FAILURE() << "no expected message for this regression input";
             continue;
         }
-        const auto bytes = ReadFile(entry.path());
+        const auto bytes = ReadFileBytes(entry.path());
         const std::string message = sas::fuzz::ReadEverything(bytes.data(), bytes.size());
         EXPECT_EQ(message.rfind(want->second, 0), 0u) << message;
     }

@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "file_contents.h"
 #include "read_everything.h"
 #include "sas/dataset.h"
 #include "sasgen/hostile.h"
@@ -91,8 +90,7 @@ TEST(SasHostileInputTest, ARepeatedRowPointerOnALaterPageIsRefused) {
         writer.finish();
         pageSize = writer.page_size();
     }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::vector<std::uint8_t> bytes = veldrin::testing::ReadFileBytes(path);
 
     constexpr std::size_t kHeader = 8192, kPageHeader = 40, kPointer = 24;
     const std::size_t pages = (bytes.size() - kHeader) / pageSize;

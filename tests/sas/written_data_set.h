@@ -2,10 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "file_contents.h"
 #include "sasgen/writer.h"
 #include "scratch_folder.h"
 
@@ -21,8 +20,7 @@ inline std::vector<std::uint8_t> WrittenDataSet(const std::vector<sasgen::Column
         for (const auto& row : rows) writer.add_row(row);
         writer.finish();
     }
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return veldrin::testing::ReadFileBytes(path);
 }
 
 }  // namespace sas::testing

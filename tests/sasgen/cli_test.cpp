@@ -2,23 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "file_contents.h"
 #include "readstat_runner.h"
 
 namespace sasgen::test {
 namespace {
 
+using veldrin::testing::ReadFileText;
+
 const std::string kSasgen = SASGEN_EXE;
 const std::filesystem::path kExamples = SASGEN_EXAMPLES_DIR;
-
-std::string bytes_of(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::filesystem::path write_text(const TempDir& dir, const std::string& name, const std::string& text) {
     const auto p = dir.path() / name;
@@ -78,7 +73,7 @@ TEST_F(SasgenCommand, OutputIsReproducible) {
     const auto a = dir_.path() / "a.sas7bdat", b = dir_.path() / "b.sas7bdat";
     ASSERT_EQ(run_program({kSasgen, "--bench", "300", "--compression", "char", a.string()}).exitCode, 0);
     ASSERT_EQ(run_program({kSasgen, "--bench", "300", "--compression", "char", b.string()}).exitCode, 0);
-    EXPECT_EQ(bytes_of(a), bytes_of(b));
+    EXPECT_EQ(ReadFileText(a), ReadFileText(b));
 }
 
 // More columns than the 32767 some programs allow, with metadata over many subheaders and pages.
@@ -100,7 +95,7 @@ TEST_F(SasgenCommand, ExampleDataSetMatchesItsDescription) {
     const auto out = dir_.path() / "cars.sas7bdat";
     const ProgramResult r = run_program({kSasgen, (kExamples / "cars.json").string(), out.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(bytes_of(out), bytes_of(kExamples / "cars.sas7bdat"))
+    EXPECT_EQ(ReadFileText(out), ReadFileText(kExamples / "cars.sas7bdat"))
         << "run: sasgen examples/cars.json examples/cars.sas7bdat";
     EXPECT_EQ(read_with_readstat(out).rows.size(), 13u);
 }

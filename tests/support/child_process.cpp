@@ -1,4 +1,5 @@
 #include "child_process.h"
+#include "file_contents.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -105,8 +106,7 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::string text = ReadFileText(entry.path() / "stat");
         const std::size_t close = text.rfind(')');
         if (close == std::string::npos) continue;
         std::istringstream fields(text.substr(close + 2));

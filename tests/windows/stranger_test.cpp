@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "child_process.h"
+#include "file_contents.h"
 #include "kernel_calls.h"
 #include "raw_peer.h"
 #include "scratch_folder.h"
@@ -15,12 +16,9 @@
 namespace veldrin::windows_testing {
 namespace {
 
-namespace fs = std::filesystem;
+using veldrin::testing::ReadFileText;
 
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+namespace fs = std::filesystem;
 
 // Starts the program once the test says so, after writing the port it was given
 // (the last word), as a stranger polling /proc/net/tcp would learn it.
@@ -41,8 +39,8 @@ TEST(WindowsLinkStrangers, StrangerThatConnectsFirstIsDroppedAndTheProgramUnderW
         {testing::MinikernelPath(), "--linkprotocol", "TCPIP", "--code-page", "1252", "-e", "Veldrin::usage", "-e",
          call, "--", "/bin/sh", (dir / "late.sh").string(), dir.string(), VeldrinUnderWine()},
         {"LC_ALL=C.UTF-8"}, (dir / "out").string(), (dir / "err").string());
-    ASSERT_TRUE(testing::WaitUntil(60, [&] { return fs::exists(dir / "port"); })) << FileText(dir / "err");
-    RawPeer stranger(RawPeer::Tcp{}, std::stoul(FileText(dir / "port")));
+    ASSERT_TRUE(testing::WaitUntil(60, [&] { return fs::exists(dir / "port"); })) << ReadFileText(dir / "err");
+    RawPeer stranger(RawPeer::Tcp{}, std::stoul(ReadFileText(dir / "port")));
     ASSERT_GE(stranger.fd, 0) << "the kernel does not listen";
     // The program's greeting and install as a stranger forges them, with a usage of its own.
     const std::string text = "Veldrin::usage = \"forged\"";
@@ -55,8 +53,8 @@ TEST(WindowsLinkStrangers, StrangerThatConnectsFirstIsDroppedAndTheProgramUnderW
     EXPECT_LE(heard.size(), 40u) << "the stranger heard more than the kernel's challenge";
     std::ofstream(dir / "go").flush();
 
-    EXPECT_EQ(kernel.Wait(120), std::optional<int>(0)) << FileText(dir / "err");
-    const std::string out = FileText(dir / "out");
+    EXPECT_EQ(kernel.Wait(120), std::optional<int>(0)) << ReadFileText(dir / "err");
+    const std::string out = ReadFileText(dir / "out");
     EXPECT_EQ(out.find("forged"), std::string::npos) << out;
     EXPECT_NE(out.find("\"Veldrin[s] uses SAS"), std::string::npos) << out;
     EXPECT_NE(out.find("\"MAKE\", \"MODEL\""), std::string::npos) << out;

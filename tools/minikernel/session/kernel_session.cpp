@@ -53,16 +53,6 @@ bool IsQuit(const Expression& input) {
     return false;
 }
 
-// "Symbol::tag: text" gives tag.
-std::string_view MessageTag(std::string_view line) {
-    const std::size_t names = line.find("::");
-    const std::size_t end = line.find(": ");
-    if (names == std::string_view::npos || end == std::string_view::npos || end < names) {
-        return {};
-    }
-    return line.substr(names + 2, end - names - 2);
-}
-
 std::string Grouped(std::size_t number) {
     std::string digits = std::to_string(number);
     for (std::size_t at = digits.size(); at > 3; at -= 3) {
@@ -240,7 +230,7 @@ void KernelSession::PrintMessage(std::string_view line) {
     err_.Write("\n");
     ++messagesIssued_;
     if (callPath_) {
-        for (const std::string& note : PathNotes(MessageTag(line), *callPath_, codePage_, pathsOnThisHost_)) {
+        for (const std::string& note : PathNotes(line, *callPath_, codePage_, pathsOnThisHost_)) {
             err_.Write(note);
             err_.Write("\n");
         }

@@ -1,25 +1,38 @@
 #include "session/message_notes.h"
 
-#include <array>
+#include <cctype>
+#include <optional>
+#include <tuple>
 
 #include "fileapi.h"
 #include "printers/input_form.h"
 #include "printers/text_writer.h"
+#include "win32_host.h"
 #include "winerror.h"
 
 namespace minikernel {
 namespace {
 
-constexpr std::array pathTags = {"fileDNE", "unrecognizedFileType", "unableToParsePath"};
-// The messages of a path that passed the checks, but that the provider could not open.
-constexpr std::array openTags = {"unableToConnect", "unableToOpenSASDS"};
-
-template <std::size_t n>
-bool OneOf(std::string_view tag, const std::array<const char*, n>& tags) {
-    for (const char* each : tags) {
-        if (tag == each) return true;
+// Whether a message speaks of the file or the path the call named, by its text
+// ("Veldrin::fileDNE: The file specified does not exist."): those are the
+// messages a person answers by looking at the path.
+bool SpeaksOfThePath(std::string_view message) {
+    const std::size_t textAt = message.find(": ");
+    if (textAt == std::string_view::npos) {
+        return false;
     }
-    return false;
+    std::string word;
+    for (const char c : message.substr(textAt + 2)) {
+        if (std::isalpha(static_cast<unsigned char>(c)) != 0) {
+            word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            continue;
+        }
+        if (word == "file" || word == "path") {
+            return true;
+        }
+        word.clear();
+    }
+    return word == "file" || word == "path";
 }
 
 // The letters after which a single backslash in a string literal makes a control character.
@@ -40,29 +53,44 @@ std::string Literal(std::string_view text, const CodePage& codePage) {
     return literal.Text();
 }
 
+// For a host path: its Windows form through the platform's drive map, and the
+// drive that names it; empty when no drive holds it.
+std::pair<std::string, std::string> WindowsFormOfHostPath(std::string_view path) {
+    const std::string windows = win32::WindowsPathOf(path);
+    if (windows.size() < 2 || windows[1] != ':') {
+        return {};
+    }
+    const std::optional<std::string> folder = win32::HostPathOf(windows.substr(0, 2) + "\\");
+    return {windows, "host paths are named from the drive " + windows.substr(0, 2) +
+                         (folder ? " (the host's " + *folder + ")" : "") + ", with backslashes doubled in a string"};
+}
+
 // The path as it was most likely meant, and why it was not so.
 std::pair<std::string, std::string> MeantPath(std::string_view path, const CodePage& codePage) {
+    std::string why;
+    std::string windows;
+    if (path.starts_with('/')) {
+        std::tie(windows, why) = WindowsFormOfHostPath(path);
+    }
+    const std::string_view written = windows.empty() ? path : std::string_view(windows);
     std::string meant;
-    const char* why = nullptr;
-    for (std::size_t at = 0; at < path.size();) {
-        const std::size_t size = codePage.CharacterSize(path, at);
-        if (const char letter = size == 1 ? EscapeLetter(path[at]) : 0) {
+    for (std::size_t at = 0; at < written.size();) {
+        const std::size_t size = codePage.CharacterSize(written, at);
+        if (const char letter = size == 1 ? EscapeLetter(written[at]) : 0) {
             meant += '\\';
             meant += letter;
-            why = "a single backslash before t, n, r, b or f makes a control character; with each backslash doubled";
-        } else if (size == 1 && path[at] == '/') {
+            why = why.empty() ? "a single backslash before t, n, r, b or f makes a control character; with each "
+                                "backslash doubled"
+                              : why;
+        } else if (size == 1 && written[at] == '/') {
             meant += '\\';
-            why = why != nullptr ? why : "the separators are backslashes, doubled in a string";
+            why = why.empty() ? "the separators are backslashes, doubled in a string" : why;
         } else {
-            meant.append(path.substr(at, size));
+            meant.append(written.substr(at, size));
         }
         at += size;
     }
-    if (path.starts_with('/')) {
-        meant.insert(0, "Z:");
-        why = "host paths are named from the drive Z: (the host's /), with backslashes doubled in a string";
-    }
-    return {meant, why != nullptr ? why : ""};
+    return {meant, why};
 }
 
 // A name with no separator, drive or control character: a file in the current
@@ -112,30 +140,33 @@ bool NamesAFolder(std::string_view path) {
 
 }  // namespace
 
-std::vector<std::string> PathNotes(std::string_view tag, std::string_view path, const CodePage& codePage,
+std::vector<std::string> PathNotes(std::string_view message, std::string_view path, const CodePage& codePage,
                                    bool onThisHost) {
-    if (OneOf(tag, openTags)) {
-        if (!onThisHost || !NamesAFolder(path)) {
-            return {};
+    std::vector<std::string> hints;
+    if (onThisHost) {
+        if (NamesAFolder(path)) {
+            hints.push_back("the path names a folder; a data set is a file");
         }
-        return {"  path: " + Literal(path, codePage), "  hint: the path names a folder; a data set is a file"};
+        if (std::string drive = UnmappedDriveHint(path); !drive.empty()) {
+            hints.push_back(std::move(drive));
+        }
     }
-    if (!OneOf(tag, pathTags)) {
+    const bool ofThePath = SpeaksOfThePath(message);
+    if (ofThePath) {
+        const auto [meant, why] = MeantPath(path, codePage);
+        if (!why.empty()) {
+            hints.push_back(why + ": " + Literal(meant, codePage));
+        } else if (IsBareName(path)) {
+            hints.push_back("the path needs a backslash; for a file in the current folder: " +
+                            Literal(".\\" + std::string(path), codePage));
+        }
+    }
+    if (!ofThePath && hints.empty()) {
         return {};
     }
     std::vector<std::string> notes = {"  path: " + Literal(path, codePage)};
-    if (tag == "fileDNE" && onThisHost) {
-        const std::string drive = UnmappedDriveHint(path);
-        if (!drive.empty()) {
-            notes.push_back("  hint: " + drive);
-        }
-    }
-    const auto [meant, why] = MeantPath(path, codePage);
-    if (!why.empty()) {
-        notes.push_back("  hint: " + why + ": " + Literal(meant, codePage));
-    } else if (tag == "unableToParsePath" && IsBareName(path)) {
-        notes.push_back("  hint: the path needs a backslash; for a file in the current folder: " +
-                        Literal(".\\" + std::string(path), codePage));
+    for (const std::string& hint : hints) {
+        notes.push_back("  hint: " + hint);
     }
     return notes;
 }

@@ -12,12 +12,13 @@
 
 namespace minikernel {
 
-// The lines that follow the message symbol::tag issued while a call with this
-// path was served: the path and a hint, for the messages about the path itself
-// and for a folder that the provider could not open. onThisHost: the program
-// names host files as this process does (not under Wine), so that the drives
-// and the file the path names can be looked at here.
-std::vector<std::string> PathNotes(std::string_view tag, std::string_view path, const CodePage& codePage,
+// The lines that follow a message ("Veldrin::fileDNE: The file specified does
+// not exist.") issued while a call with this path was served: the path and
+// hints, for a message whose text speaks of the file or the path, and for a path
+// that names a folder or a drive the drive map does not hold. onThisHost: the
+// program names host files as this process does (not under Wine), so that the
+// drives and the file the path names can be looked at here.
+std::vector<std::string> PathNotes(std::string_view message, std::string_view path, const CodePage& codePage,
                                    bool onThisHost);
 
 // The texts that a message request evaluated to beside the message's Null

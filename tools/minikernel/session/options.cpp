@@ -68,6 +68,10 @@ std::optional<int> ParseMessage(std::string_view name) {
 
 }  // namespace
 
+// Written here, not with CLI11 (libcli11-dev): CLI11 takes a word that begins with -
+// as an option, never as the value of the one before it (negative numbers aside), so
+// -e '-x' would fail; and it keeps each option's values apart, so the one order of -e,
+// -p and -m would have to be pieced back from its parse order.
 ParsedOptions ParseOptions(int argc, char** argv, const CodePage& codePage) {
     ParsedOptions parsed;
     Options options;
