@@ -57,7 +57,7 @@ int InstallDefinitions(MLINK link) {
     if (MLError(link) != MLEOK) {
         return 0;
     }
-    for (int index = 0; index < EvaluationStringCount; ++index) {
+    for (int index = 0; index < evaluationStringCount; ++index) {
         if (!SendEvaluationString(link, index)) {
             return 0;
         }

@@ -18,7 +18,7 @@
     X(unknownError, "Unknown error.")
 
 #define VELDRIN_COUNT_MESSAGE(tag, text) +1
-constexpr int EvaluationStringCount = 0 VELDRIN_MESSAGE_TEXTS(VELDRIN_COUNT_MESSAGE);
+constexpr int evaluationStringCount = 0 VELDRIN_MESSAGE_TEXTS(VELDRIN_COUNT_MESSAGE);
 #undef VELDRIN_COUNT_MESSAGE
 
 // Whether the kernel learns a message of this tag at install time.

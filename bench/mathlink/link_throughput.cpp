@@ -17,7 +17,7 @@ constexpr int kRowValues = 4;
 // Token bytes of one row: head (9 + 4 "List"), real 9, integer 5, string 5 + 6, real 9.
 constexpr double kRowBytes = 13 + 9 + 5 + 11 + 9;
 
-MLINK open_words(MLENV env, std::initializer_list<const char*> words) {
+MLINK OpenWords(MLENV env, std::initializer_list<const char*> words) {
     std::vector<char*> argv;
     for (const char* w : words) argv.push_back(const_cast<char*>(w));
     int error = 0;
@@ -26,9 +26,9 @@ MLINK open_words(MLENV env, std::initializer_list<const char*> words) {
     return link;
 }
 
-int write_rows(const std::string& name, int rows) {
+int WriteRows(const std::string& name, int rows) {
     MLENV env = MLInitialize(nullptr);
-    MLINK link = open_words(env, {"-linkmode", "connect", "-linkname", name.c_str()});
+    MLINK link = OpenWords(env, {"-linkmode", "connect", "-linkname", name.c_str()});
     if (!link || !MLConnect(link)) return 1;
     MLPutFunction(link, "List", rows);
     for (int r = 0; r < rows; ++r) {
@@ -50,11 +50,11 @@ int write_rows(const std::string& name, int rows) {
 int main(int argc, char** argv) {
     int rows = argc > 1 ? std::atoi(argv[1]) : 2'000'000;
     MLENV env = MLInitialize(nullptr);
-    MLINK link = open_words(env, {"-linkmode", "listen"});
+    MLINK link = OpenWords(env, {"-linkmode", "listen"});
     if (!link) return 1;
     std::string name = MLName(link);
     pid_t child = fork();
-    if (child == 0) _exit(write_rows(name, rows));
+    if (child == 0) _exit(WriteRows(name, rows));
 
     auto start = std::chrono::steady_clock::now();
     long count = 0, values = 0;

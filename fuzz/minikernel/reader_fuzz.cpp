@@ -11,8 +11,8 @@
 
 namespace {
 
-const minikernel::testing::Latin1CodePage latin1;
-const minikernel::testing::ShiftJisCodePage shiftJis;
+const minikernel::testing::Latin1CodePage kLatin1;
+const minikernel::testing::ShiftJisCodePage kShiftJis;
 
 }  // namespace
 
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The first byte chooses the code page: two-byte characters change where strings end.
     const minikernel::CodePage& codePage =
-        data[0] % 2 == 0 ? static_cast<const minikernel::CodePage&>(latin1) : shiftJis;
+        data[0] % 2 == 0 ? static_cast<const minikernel::CodePage&>(kLatin1) : kShiftJis;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     const minikernel::ReadResult read = minikernel::ReadExpression(text, codePage);
     if (read.expression && !read.error.empty()) __builtin_trap();

@@ -11,14 +11,14 @@ namespace sas::fuzz {
 std::string ReadEverything(const std::uint8_t* data, std::size_t size) {
     try {
         const DataSet dataSet = DataSet::FromBuffer({data, size}, "input.sas7bdat");
-        TextDecoder decoder(dataSet.encoding());
+        TextDecoder decoder(dataSet.TextEncoding());
         std::u16string text;
-        for (const Column& column : dataSet.columns()) {
+        for (const Column& column : dataSet.Columns()) {
             decoder.ToUtf16(column.name, text);
             decoder.ToUtf16(column.label, text);
         }
         Cursor cursor(dataSet);
-        const auto& columns = dataSet.columns();
+        const auto& columns = dataSet.Columns();
         while (cursor.Next()) {
             for (std::size_t c = 0; c < columns.size(); ++c) {
                 double value;

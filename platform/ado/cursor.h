@@ -27,7 +27,7 @@ class Cursor {
         table_.reset();  // before the connection it may come from
         connection_.reset();
     }
-    Table& table() { return *table_; }
+    Table& Rows() { return *table_; }
     bool atEnd = false;
 
   private:

@@ -25,7 +25,7 @@ HRESULT FieldObject::InterfaceSupportsErrorInfo(REFIID riid) {
 const ColumnInfo& FieldObject::Column(const char16_t* member) {
     if (!cursor_->Open()) [[unlikely]]
         FailClosed(member);
-    return cursor_->table().Column(column_);
+    return cursor_->Rows().Column(column_);
 }
 
 HRESULT FieldObject::get_Name(BSTR* pbstr) {
@@ -39,7 +39,7 @@ HRESULT FieldObject::get_Name(BSTR* pbstr) {
 
 inline void FieldObject::ReadValue(VARIANT* pvar) {
     try {
-        cursor_->table().Value(column_, pvar);
+        cursor_->Rows().Value(column_, pvar);
     } catch (...) {
         VariantClear(pvar);
         throw;

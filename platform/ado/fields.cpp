@@ -19,7 +19,7 @@ std::u16string Number(long long value) {
 }  // namespace
 
 FieldsObject::FieldsObject(std::shared_ptr<Cursor> cursor) : cursor_(std::move(cursor)) {
-    const std::size_t count = cursor_->table().ColumnCount();
+    const std::size_t count = cursor_->Rows().ColumnCount();
     try {
         fields_.reserve(count);
         for (std::size_t column = 0; column < count; ++column) fields_.push_back(new FieldObject(cursor_, column));
@@ -64,7 +64,7 @@ HRESULT FieldsObject::get_Count(long* c) {
 std::size_t FieldsObject::PositionNamed(BSTR name) const {
     const std::u16string wanted = AsciiLower(TextOf(name));
     for (std::size_t i = 0; i < fields_.size(); ++i)
-        if (AsciiLower(cursor_->table().Column(i).name) == wanted) return i;
+        if (AsciiLower(cursor_->Rows().Column(i).name) == wanted) return i;
     Fail(ADODB::adErrItemNotFound, u"Fields.Item: no field is named \"" + std::u16string(TextOf(name)) + u"\".");
 }
 

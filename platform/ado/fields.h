@@ -13,7 +13,7 @@ namespace ado::detail {
 class FieldObject final : public AdoObject<ADODB::Field> {
   public:
     FieldObject(std::shared_ptr<Cursor> cursor, std::size_t column)
-        : cursor_(std::move(cursor)), column_(column), type_(cursor_->table().Column(column).type) {}
+        : cursor_(std::move(cursor)), column_(column), type_(cursor_->Rows().Column(column).type) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID riid) override;

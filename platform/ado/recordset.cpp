@@ -96,7 +96,7 @@ HRESULT RecordsetObject::raw_Open(VARIANT Source, VARIANT ActiveConnection, ADOD
         if (!table) throw ProviderError(E_FAIL, "the provider opened no table");
 
         auto cursor = std::make_shared<Cursor>(std::move(connection), std::move(table));
-        cursor->atEnd = !cursor->table().Next();  // stands on the first row
+        cursor->atEnd = !cursor->Rows().Next();  // stands on the first row
         auto* fields = new FieldsObject(cursor);
         cursor_ = std::move(cursor);
         fields_ = fields;
@@ -117,7 +117,7 @@ HRESULT RecordsetObject::get_RecordCount(ADODB::ADO_LONGPTR* pl) {
     return Guarded(__uuidof(ADODB::Recordset15), kSource, [&] {
         RequireOut(pl, u"Recordset.RecordCount");
         RequireOpen(u"Recordset.RecordCount");
-        const std::int64_t count = cursor_->table().RecordCount();
+        const std::int64_t count = cursor_->Rows().RecordCount();
         // 32 bits, as ADO of the 32-bit original has it, also where RecordCount is 64 bits wide.
         if (count > std::numeric_limits<std::int32_t>::max())
             throw AdoError{DISP_E_OVERFLOW, u"Recordset.RecordCount: the table has " + Number(count) +
@@ -133,7 +133,7 @@ HRESULT RecordsetObject::raw_MoveNext() {
             Fail(ADODB::adErrNoCurrentRecord,
                  u"Recordset.MoveNext: Either BOF or EOF is True, or the current record has been deleted. Requested "
                  u"operation requires a current record.");
-        cursor_->atEnd = !cursor_->table().Next();
+        cursor_->atEnd = !cursor_->Rows().Next();
     });
 }
 

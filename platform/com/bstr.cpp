@@ -88,12 +88,12 @@ BSTR AllocateByteLength(LPCSTR psz, UINT len) {
 // The allocations tests may make fail; constant-initialised, so no call ever finds it empty.
 namespace com::testing {
 namespace {
-constexpr AllocationCalls standInCalls{AllocateLength, AllocateByteLength};
-constinit AllocationCalls overridableCalls = standInCalls;
+constexpr AllocationCalls kStandInCalls{AllocateLength, AllocateByteLength};
+constinit AllocationCalls overridableCalls = kStandInCalls;
 }  // namespace
 
 const AllocationCalls& StandInAllocationCalls() {
-    return standInCalls;
+    return kStandInCalls;
 }
 
 AllocationCalls& OverridableAllocationCalls() {

@@ -19,12 +19,12 @@ class _bstr_t::Data_t {
     bool Shared() const noexcept { return references_ > 1; }
 
     // For writing: the narrow form may no longer match afterwards.
-    BSTR& Wide() noexcept {
+    BSTR& WideForWriting() noexcept {
         delete[] narrow_;
         narrow_ = nullptr;
         return wide_;
     }
-    BSTR wide() const noexcept { return wide_; }
+    BSTR Wide() const noexcept { return wide_; }
     const char* Narrow() const {
         if (narrow_ == nullptr && wide_ != nullptr) narrow_ = _com_util::ConvertBSTRToString(wide_);
         return narrow_;
@@ -128,10 +128,10 @@ _bstr_t& _bstr_t::operator+=(const _bstr_t& s) {
 }
 
 _bstr_t::operator const OLECHAR*() const noexcept {
-    return m_Data != nullptr ? m_Data->wide() : nullptr;
+    return m_Data != nullptr ? m_Data->Wide() : nullptr;
 }
 _bstr_t::operator OLECHAR*() const noexcept {
-    return m_Data != nullptr ? m_Data->wide() : nullptr;
+    return m_Data != nullptr ? m_Data->Wide() : nullptr;
 }
 _bstr_t::operator const char*() const {
     return m_Data != nullptr ? m_Data->Narrow() : nullptr;
@@ -141,7 +141,7 @@ _bstr_t::operator char*() const {
 }
 
 bool _bstr_t::operator!() const noexcept {
-    return m_Data == nullptr || m_Data->wide() == nullptr;
+    return m_Data == nullptr || m_Data->Wide() == nullptr;
 }
 
 bool _bstr_t::operator==(const _bstr_t& other) const noexcept {
@@ -155,12 +155,12 @@ bool _bstr_t::operator==(const _bstr_t& other) const noexcept {
 }
 
 unsigned int _bstr_t::length() const noexcept {
-    return m_Data != nullptr ? SysStringLen(m_Data->wide()) : 0;
+    return m_Data != nullptr ? SysStringLen(m_Data->Wide()) : 0;
 }
 
 BSTR _bstr_t::copy(bool fCopy) const {
-    if (m_Data == nullptr || m_Data->wide() == nullptr) return nullptr;
-    return fCopy ? CopyOf(m_Data->wide(), length()) : m_Data->wide();
+    if (m_Data == nullptr || m_Data->Wide() == nullptr) return nullptr;
+    return fCopy ? CopyOf(m_Data->Wide(), length()) : m_Data->Wide();
 }
 
 void _bstr_t::Assign(BSTR s) {
@@ -180,14 +180,14 @@ void _bstr_t::Attach(BSTR s) {
 BSTR _bstr_t::Detach() noexcept {
     if (m_Data == nullptr) return nullptr;
     // A string shared with other _bstr_t objects stays theirs; the caller gets a copy.
-    BSTR taken =
-        m_Data->Shared() ? SysAllocStringLen(m_Data->wide(), length()) : std::exchange(m_Data->Wide(), nullptr);
+    BSTR taken = m_Data->Shared() ? SysAllocStringLen(m_Data->Wide(), length())
+                                  : std::exchange(m_Data->WideForWriting(), nullptr);
     _Free();
     return taken;
 }
 
 void _bstr_t::_MakeOwn() {
-    if (m_Data != nullptr && m_Data->Shared()) *this = _bstr_t(m_Data->wide(), true);
+    if (m_Data != nullptr && m_Data->Shared()) *this = _bstr_t(m_Data->Wide(), true);
     if (m_Data == nullptr) {
         m_Data = new (std::nothrow) Data_t(nullptr);
         if (m_Data == nullptr) _com_issue_error(E_OUTOFMEMORY);
@@ -196,11 +196,11 @@ void _bstr_t::_MakeOwn() {
 
 BSTR& _bstr_t::GetBSTR() {
     _MakeOwn();
-    return m_Data->Wide();
+    return m_Data->WideForWriting();
 }
 
 BSTR* _bstr_t::GetAddress() {
     _Free();
     _MakeOwn();
-    return &m_Data->Wide();
+    return &m_Data->WideForWriting();
 }

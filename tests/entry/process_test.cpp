@@ -31,13 +31,13 @@ using veldrin::testing::ReadFileText;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const std::string veldrinPath = VELDRIN_PATH;
+const std::string kVeldrinPath = VELDRIN_PATH;
 
 // veldrin with these words and environment settings; its standard error goes to errorFile,
 // its standard output to outputFile.
 pid_t StartVeldrin(std::vector<std::string> words, std::vector<std::string> settings, const std::string& errorFile,
                    const std::string& outputFile = "/dev/null") {
-    words.insert(words.begin(), veldrinPath);
+    words.insert(words.begin(), kVeldrinPath);
     const pid_t pid = veldrin::testing::StartProgram(words, settings, outputFile, errorFile);
     return pid > 0 ? pid : 0;
 }
@@ -107,8 +107,8 @@ TEST(VeldrinProcess, AStartByHandShowsHowToStartItAndOtherWordsGoToTheLinkLibrar
         bool onStandardOutput;  // else on standard error
         std::string says;
     };
-    const std::string kernel = veldrinPath.substr(0, veldrinPath.rfind('/') + 1) + "minikernel";
-    const std::string usage = kernel + " -- " + veldrinPath + "\n";
+    const std::string kernel = kVeldrinPath.substr(0, kVeldrinPath.rfind('/') + 1) + "minikernel";
+    const std::string usage = kernel + " -- " + kVeldrinPath + "\n";
     const std::vector<Case> cases{
         {{}, 2, false, usage},
         {{"--help"}, 0, true, usage},

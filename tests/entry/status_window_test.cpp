@@ -34,29 +34,29 @@ class StatusWindow : public testing::Test {
     void SetUp() override {
         quitRequested = 0;
         abortPending = 0;
-        window = CreateStatusWindow(instance);
-        ASSERT_NE(window, nullptr);
+        window_ = CreateStatusWindow(instance);
+        ASSERT_NE(window_, nullptr);
     }
     void TearDown() override {
-        if (IsWindow(window)) {
-            DestroyWindow(window);
+        if (IsWindow(window_)) {
+            DestroyWindow(window_);
         }
     }
     static inline HINSTANCE instance = nullptr;
-    HWND window = nullptr;
+    HWND window_ = nullptr;
 };
 
 TEST_F(StatusWindow, IsAMinimisedOverlappedWindowTitledWithTheProgramsBaseName) {
-    EXPECT_EQ(statusWindow, window);
-    EXPECT_TRUE(IsIconic(window));
-    DWORD style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
+    EXPECT_EQ(statusWindow, window_);
+    EXPECT_TRUE(IsIconic(window_));
+    DWORD style = static_cast<DWORD>(GetWindowLongA(window_, GWL_STYLE));
     EXPECT_EQ(style & ~static_cast<DWORD>(WS_VISIBLE), 0x20CF0000u);
-    EXPECT_EQ(GetWindowLongA(window, GWL_EXSTYLE), 0);
+    EXPECT_EQ(GetWindowLongA(window_, GWL_EXSTYLE), 0);
     char title[64];
-    GetWindowTextA(window, title, sizeof title);
+    GetWindowTextA(window_, title, sizeof title);
     EXPECT_STREQ(title, "entry_status_window_test");
     char className[16];
-    GetClassNameA(window, className, sizeof className);
+    GetClassNameA(window_, className, sizeof className);
     EXPECT_STREQ(className, "mprepIcon");
 }
 
@@ -77,30 +77,30 @@ TEST_F(StatusWindow, ClassFallsBackToTheApplicationIconWithoutTheLinkLibrary) {
 
 TEST_F(StatusWindow, EveryWayOfRestoringLeavesItMinimised) {
     for (int command : {SW_RESTORE, SW_SHOWNORMAL, SW_SHOWMAXIMIZED, SW_SHOWDEFAULT}) {
-        ShowWindow(window, command);
-        EXPECT_TRUE(IsIconic(window)) << "show command " << command;
+        ShowWindow(window_, command);
+        EXPECT_TRUE(IsIconic(window_)) << "show command " << command;
     }
-    SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
-    EXPECT_TRUE(IsIconic(window));
+    SendMessageA(window_, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_TRUE(IsIconic(window_));
     EXPECT_EQ(quitRequested, 0);
 }
 
 TEST_F(StatusWindow, ClosingItSetsBothFlagsAndDestroysItButKeepsTheRecordedHandle) {
-    ASSERT_TRUE(PostMessageA(window, WM_CLOSE, 0, 0));
+    ASSERT_TRUE(PostMessageA(window_, WM_CLOSE, 0, 0));
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
     EXPECT_EQ(quitRequested, 1);
     EXPECT_EQ(abortPending, 1);
-    EXPECT_FALSE(IsWindow(window));
-    EXPECT_EQ(statusWindow, window);
+    EXPECT_FALSE(IsWindow(window_));
+    EXPECT_EQ(statusWindow, window_);
 }
 
 TEST_F(StatusWindow, OtherMessagesGetTheDefaultHandling) {
-    EXPECT_TRUE(SetWindowTextA(window, "renamed"));
+    EXPECT_TRUE(SetWindowTextA(window_, "renamed"));
     char title[16];
-    EXPECT_EQ(StatusWindowProc(window, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title)), 7);
+    EXPECT_EQ(StatusWindowProc(window_, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title)), 7);
     EXPECT_STREQ(title, "renamed");
     EXPECT_EQ(quitRequested, 0);
     EXPECT_EQ(abortPending, 0);

@@ -31,12 +31,12 @@ std::string ProcessName() {
 class StatusWindowWithLinkLibrary : public testing::Test {
   protected:
     void SetUp() override {
-        window = CreateStatusWindow(GetModuleHandleA(nullptr));
-        ASSERT_NE(window, nullptr);
+        window_ = CreateStatusWindow(GetModuleHandleA(nullptr));
+        ASSERT_NE(window_, nullptr);
     }
     void TearDown() override {
-        DestroyWindow(window);
-        MLDeinitialize(environment);
+        DestroyWindow(window_);
+        MLDeinitialize(environment_);
     }
     // A listening link of that name: the name is all the title step asks of it.
     MLINK Listen(const std::string& name) {
@@ -46,11 +46,11 @@ class StatusWindowWithLinkLibrary : public testing::Test {
             argv[i] = words[i].data();
         }
         int error = 0;
-        return MLOpenArgcArgv(environment, 6, argv, &error);
+        return MLOpenArgcArgv(environment_, 6, argv, &error);
     }
-    MLENV environment = MLInitialize(nullptr);
-    HWND window = nullptr;
-    const veldrin::testing::ScratchFolder socketFolder;
+    MLENV environment_ = MLInitialize(nullptr);
+    HWND window_ = nullptr;
+    const veldrin::testing::ScratchFolder socketFolder_;
 };
 
 TEST_F(StatusWindowWithLinkLibrary, UsesTheLinkLibrarysIcon) {
@@ -74,17 +74,17 @@ TEST_F(StatusWindowWithLinkLibrary, TitleGainsTheLinkNameWithinSixtyThreeCharact
     const std::string longTitle(61, 't');
     for (const Case& c : {Case{base, "/xyz", ""}, Case{longTitle, "/xyz", longTitle + "()"},
                           Case{base, "/" + std::string(60, 'n'), ""}}) {
-        ASSERT_TRUE(SetWindowTextA(window, c.title.c_str()));
-        std::string name = socketFolder.path().string() + c.nameTail;
+        ASSERT_TRUE(SetWindowTextA(window_, c.title.c_str()));
+        std::string name = socketFolder_.path().string() + c.nameTail;
         MLINK link = Listen(name);
         ASSERT_NE(link, nullptr) << name;
-        ASSERT_EQ(AddLinkNameToTitle(window, link), 1);
+        ASSERT_EQ(AddLinkNameToTitle(window_, link), 1);
         std::string expected = c.expected;
         if (expected.empty()) {
             expected = (c.title + "(" + name).substr(0, 62) + ")";
         }
-        EXPECT_EQ(TitleOf(window), expected);
-        EXPECT_LE(TitleOf(window).size(), 63u);
+        EXPECT_EQ(TitleOf(window_), expected);
+        EXPECT_LE(TitleOf(window_).size(), 63u);
         EXPECT_EQ(ProcessName(), processName) << "the thread name stays the program's own";
         MLClose(link);
     }

@@ -56,14 +56,14 @@ class WinMainEntry : public testing::Test {
         }
     }
     int Start(std::string commandLine, int showCommand = SW_SHOWDEFAULT) {
-        return WinMain(instance, nullptr, commandLine.data(), showCommand);
+        return WinMain(instance_, nullptr, commandLine.data(), showCommand);
     }
-    HINSTANCE instance = GetModuleHandleA(nullptr);
+    HINSTANCE instance_ = GetModuleHandleA(nullptr);
 };
 
 TEST_F(WinMainEntry, HiddenStartEndsAtOnceWithNoWindowNoCOMAndNoLink) {
     EXPECT_EQ(Start("-linkname 4711", SW_HIDE), 1);
-    EXPECT_EQ(programInstance, instance);
+    EXPECT_EQ(programInstance, instance_);
     EXPECT_EQ(statusWindow, nullptr);
     EXPECT_EQ(record.runs, 0);
 }

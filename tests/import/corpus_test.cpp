@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // The independent reader keeps rows that these files mark deleted; we skip them.
-const std::map<std::string, std::size_t> deletedRows = {
+const std::map<std::string, std::size_t> kDeletedRows = {
     {"csharp-all_rand_normal_with_deleted", 1},
     {"csharp-data_page_with_deleted", 1},
     {"pandas-load_log", 9},
@@ -73,8 +73,8 @@ TEST(Corpus, EveryDataSetGivesTheIndependentAnswerOrOneCleanFailure) {
             continue;
         }
         const json theirs = json::parse(std::ifstream(answerFile));
-        const auto deleted = deletedRows.find(name);
-        if (deleted == deletedRows.end()) {
+        const auto deleted = kDeletedRows.find(name);
+        if (deleted == kDeletedRows.end()) {
             EXPECT_EQ(ours, theirs) << name;
         } else {
             EXPECT_TRUE(RowsMatchSkipping(ours, theirs, deleted->second)) << name;

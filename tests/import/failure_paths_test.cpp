@@ -64,7 +64,7 @@ void ExpectOutcomes(const SessionSettings& settings, const std::vector<PathCase>
 class FailurePaths : public ::testing::Test {
   protected:
     void SetUp() override {
-        const fs::path root = scratch.path();
+        const fs::path root = scratch_.path();
         fs::copy_file(ExampleDataSet(), root / "cars.sas7bdat");
         fs::copy_file(ExampleDataSet(), root / "x.sas7bdat");
         fs::copy_file(ExampleDataSet(), root / ".sas7bdat");
@@ -79,59 +79,59 @@ class FailurePaths : public ::testing::Test {
         fs::copy_file(ExampleDataSet(), root / "cut.sas7bdat");
         fs::resize_file(root / "cut.sas7bdat", 9000);
 
-        settings.program = VeldrinPath();
-        settings.folder = root;
-        settings.environment = {"VELDRIN_DRIVES=C=" + root.string(), "LANG=C.UTF-8"};
+        settings_.program = VeldrinPath();
+        settings_.folder = root;
+        settings_.environment = {"VELDRIN_DRIVES=C=" + root.string(), "LANG=C.UTF-8"};
     }
 
-    std::string Z(const std::string& name) const { return WindowsPathOf(scratch.path()) + "\\" + name; }
+    std::string Z(const std::string& name) const { return WindowsPathOf(scratch_.path()) + "\\" + name; }
 
-    ScratchFolder scratch;
-    SessionSettings settings;
+    ScratchFolder scratch_;
+    SessionSettings settings_;
 };
 
 TEST_F(FailurePaths, EachFailureHasItsOneMessageAndTheProgramServesOn) {
     const std::string dots(130, '.');
-    std::string redundant = WindowsPathOf(scratch.path());
+    std::string redundant = WindowsPathOf(scratch_.path());
     while (redundant.size() < 270) {
         redundant += "\\.";
     }
-    ExpectOutcomes(settings, {
-                                 {"missing file", Z("nothere.sas7bdat"), "fileDNE"},
-                                 {"missing file of another type", Z("cars.txt"), "fileDNE"},
-                                 {"empty path", "", "fileDNE"},
-                                 {"260 bytes or more", Z(std::string(260, 'a') + ".sas7bdat"), "fileDNE"},
-                                 {"existing file named through 270 bytes", redundant + "\\cars.sas7bdat", "fileDNE"},
-                                 {"unmapped drive", "Q:\\cars.sas7bdat", "fileDNE"},
-                                 {"extension alone", ".sas7bdat", "unrecognizedFileType"},
-                                 {"other type", "x.txt", "unrecognizedFileType"},
-                                 {"no backslash", "x.sas7bdat", "unableToParsePath"},
-                                 {"forward slashes only", "C:/x.sas7bdat", "unableToParsePath"},
-                                 {"good data set between failures", Z("cars.sas7bdat"), ""},
-                                 {"not a data set", Z("notsas.sas7bdat"), "unableToOpenSASDS"},
-                                 {"damaged data set", Z("cut.sas7bdat"), "unableToOpenSASDS"},
-                                 {"directory named like a data set", Z("old.sas7bdat"), "unableToOpenSASDS"},
-                                 {"wildcard member", Z("*.sas7bdat"), "unableToOpenSASDS"},
-                                 {"good data set at the end", Z("cars.sas7bdat"), ""},
-                             });
+    ExpectOutcomes(settings_, {
+                                  {"missing file", Z("nothere.sas7bdat"), "fileDNE"},
+                                  {"missing file of another type", Z("cars.txt"), "fileDNE"},
+                                  {"empty path", "", "fileDNE"},
+                                  {"260 bytes or more", Z(std::string(260, 'a') + ".sas7bdat"), "fileDNE"},
+                                  {"existing file named through 270 bytes", redundant + "\\cars.sas7bdat", "fileDNE"},
+                                  {"unmapped drive", "Q:\\cars.sas7bdat", "fileDNE"},
+                                  {"extension alone", ".sas7bdat", "unrecognizedFileType"},
+                                  {"other type", "x.txt", "unrecognizedFileType"},
+                                  {"no backslash", "x.sas7bdat", "unableToParsePath"},
+                                  {"forward slashes only", "C:/x.sas7bdat", "unableToParsePath"},
+                                  {"good data set between failures", Z("cars.sas7bdat"), ""},
+                                  {"not a data set", Z("notsas.sas7bdat"), "unableToOpenSASDS"},
+                                  {"damaged data set", Z("cut.sas7bdat"), "unableToOpenSASDS"},
+                                  {"directory named like a data set", Z("old.sas7bdat"), "unableToOpenSASDS"},
+                                  {"wildcard member", Z("*.sas7bdat"), "unableToOpenSASDS"},
+                                  {"good data set at the end", Z("cars.sas7bdat"), ""},
+                              });
 }
 
 TEST_F(FailurePaths, DirectoriesAndNamesThatStillReadTheDataSet) {
-    ExpectOutcomes(settings, {
-                                 {"upper-case name and extension", Z("CARS.SAS7BDAT"), ""},
-                                 {"drive root gives the bare drive", "C:\\cars.sas7bdat", ""},
-                                 {"rooted path gives an empty directory", "\\cars.sas7bdat", ""},
-                                 {"relative directory", "a;b\\cars.sas7bdat", ""},
-                                 {"directory with a semicolon", Z("a;b\\cars.sas7bdat"), ""},
-                                 {"directory with quotes", Z("q'uo\"te\\cars.sas7bdat"), ""},
-                                 {"dot and dot-dot", Z("a;b\\..\\.\\cars.sas7bdat"), ""},
-                             });
+    ExpectOutcomes(settings_, {
+                                  {"upper-case name and extension", Z("CARS.SAS7BDAT"), ""},
+                                  {"drive root gives the bare drive", "C:\\cars.sas7bdat", ""},
+                                  {"rooted path gives an empty directory", "\\cars.sas7bdat", ""},
+                                  {"relative directory", "a;b\\cars.sas7bdat", ""},
+                                  {"directory with a semicolon", Z("a;b\\cars.sas7bdat"), ""},
+                                  {"directory with quotes", Z("q'uo\"te\\cars.sas7bdat"), ""},
+                                  {"dot and dot-dot", Z("a;b\\..\\.\\cars.sas7bdat"), ""},
+                              });
 }
 
 TEST_F(FailurePaths, TheFolderNamedIsTheFolderRead) {
     // Twins that differ by a blank or tab at an end, one holding the data set and
     // the other none: the provider must open the folder that the path names.
-    const fs::path root = scratch.path();
+    const fs::path root = scratch_.path();
     for (const char* folder : {"sp ", "tab", " lead", "\tlead", "lone "}) {
         fs::create_directory(root / folder);
         fs::copy_file(ExampleDataSet(), root / folder / "x.sas7bdat");
@@ -140,39 +140,39 @@ TEST_F(FailurePaths, TheFolderNamedIsTheFolderRead) {
         fs::create_directory(root / folder);
         std::ofstream(root / folder / "x.sas7bdat") << "not a data set";
     }
-    ExpectOutcomes(settings, {
-                                 {"trailing blank", Z("sp \\x.sas7bdat"), ""},
-                                 {"its twin without", Z("sp\\x.sas7bdat"), "unableToOpenSASDS"},
-                                 {"trailing tab", Z("tab\t\\x.sas7bdat"), "unableToOpenSASDS"},
-                                 {"its twin without", Z("tab\\x.sas7bdat"), ""},
-                                 {"leading blank", " lead\\x.sas7bdat", ""},
-                                 {"leading tab", "\tlead\\x.sas7bdat", ""},
-                                 {"trailing blank, no twin", Z("lone \\x.sas7bdat"), ""},
-                             });
+    ExpectOutcomes(settings_, {
+                                  {"trailing blank", Z("sp \\x.sas7bdat"), ""},
+                                  {"its twin without", Z("sp\\x.sas7bdat"), "unableToOpenSASDS"},
+                                  {"trailing tab", Z("tab\t\\x.sas7bdat"), "unableToOpenSASDS"},
+                                  {"its twin without", Z("tab\\x.sas7bdat"), ""},
+                                  {"leading blank", " lead\\x.sas7bdat", ""},
+                                  {"leading tab", "\tlead\\x.sas7bdat", ""},
+                                  {"trailing blank, no twin", Z("lone \\x.sas7bdat"), ""},
+                              });
 }
 
 TEST_F(FailurePaths, AFolderNameThatIsNoTextInTheCodePageIsNotFound) {
     // Under UTF-8 the byte 0xFF reads as U+FFFD on its way to the provider,
     // which could never open the folder the bytes name.
-    fs::create_directory(scratch.path() / "\xff");
-    fs::copy_file(ExampleDataSet(), scratch.path() / "\xff" / "x.sas7bdat");
-    ExpectOutcomes(settings, {{"invalid UTF-8", Z("\xff\\x.sas7bdat"), "fileDNE"}});
+    fs::create_directory(scratch_.path() / "\xff");
+    fs::copy_file(ExampleDataSet(), scratch_.path() / "\xff" / "x.sas7bdat");
+    ExpectOutcomes(settings_, {{"invalid UTF-8", Z("\xff\\x.sas7bdat"), "fileDNE"}});
 }
 
 TEST_F(FailurePaths, ShiftJisDirectoryIsNotSplitInsideItsLastCharacter) {
     // 表 is 0x95 0x5C in Shift-JIS: its second byte is a backslash's.
     const std::string hyou = "\x95\x5C";
-    fs::create_directory(scratch.path() / hyou);
-    fs::copy_file(ExampleDataSet(), scratch.path() / hyou / "cars.sas7bdat");
-    settings.environment = {"LANG=ja_JP.SJIS"};
+    fs::create_directory(scratch_.path() / hyou);
+    fs::copy_file(ExampleDataSet(), scratch_.path() / hyou / "cars.sas7bdat");
+    settings_.environment = {"LANG=ja_JP.SJIS"};
 
     // Typed as it stands: the kernel reads 0x95 0x5C as one character.
     std::string call = "!Veldrin[\"";
-    for (const char c : WindowsPathOf(scratch.path())) {
+    for (const char c : WindowsPathOf(scratch_.path())) {
         call += c == '\\' ? std::string("\\\\") : std::string(1, c);
     }
     call += "\\\\" + hyou + "\\\\cars.sas7bdat\"]";
-    ExpectOutcomes(settings, {{"Shift-JIS directory", call, ""}});
+    ExpectOutcomes(settings_, {{"Shift-JIS directory", call, ""}});
 }
 
 }  // namespace

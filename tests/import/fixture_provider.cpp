@@ -221,7 +221,7 @@ class FixtureProvider final : public ado::Provider {
     }
 };
 
-const bool registered =
+const bool kRegistered =
     (ado::RegisterProvider("SAS.LocalProvider.1", [] { return std::make_unique<FixtureProvider>(); }), true);
 
 }  // namespace

@@ -20,29 +20,29 @@ class FixtureTables : public ::testing::Test {
     void SetUp() override {
         for (const char* table : {"values", "shortcount", "longcount", "unknowncount", "norows", "nocolumns", "wide",
                                   "listheadfails", "broken", "escape", "toolong"}) {
-            std::ofstream(scratch.path() / (std::string(table) + ".sas7bdat"));
+            std::ofstream(scratch_.path() / (std::string(table) + ".sas7bdat"));
         }
-        fs::create_directory(scratch.path() / "a;b");
-        std::ofstream(scratch.path() / "a;b" / "datasource.sas7bdat");
-        fs::create_directory(scratch.path() / "refuse");
-        std::ofstream(scratch.path() / "refuse" / "values.sas7bdat");
-        settings.program = FixturesPath();
-        settings.folder = scratch.path();
+        fs::create_directory(scratch_.path() / "a;b");
+        std::ofstream(scratch_.path() / "a;b" / "datasource.sas7bdat");
+        fs::create_directory(scratch_.path() / "refuse");
+        std::ofstream(scratch_.path() / "refuse" / "values.sas7bdat");
+        settings_.program = FixturesPath();
+        settings_.folder = scratch_.path();
     }
 
     std::string Call(const std::string& name) const {
-        return VeldrinCallOf(WindowsPathOf(scratch.path()) + "\\" + name + ".sas7bdat");
+        return VeldrinCallOf(WindowsPathOf(scratch_.path()) + "\\" + name + ".sas7bdat");
     }
 
-    ScratchFolder scratch;
-    SessionSettings settings;
+    ScratchFolder scratch_;
+    SessionSettings settings_;
 };
 
 TEST_F(FixtureTables, ValuesFollowTheColumnTypes) {
     const ProgramRun run = RunCalls(
-        settings, {Call("values"), Call("shortcount"), Call("norows"), Call("nocolumns"), Call("a;b\\datasource")});
+        settings_, {Call("values"), Call("shortcount"), Call("norows"), Call("nocolumns"), Call("a;b\\datasource")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::string dataSource = WindowsPathOf(scratch.path()) + "\\a;b";
+    const std::string dataSource = WindowsPathOf(scratch_.path()) + "\\a;b";
     std::string escapedDataSource;
     for (const char c : dataSource) {
         escapedDataSource += c == '\\' ? std::string("\\\\") : std::string(1, c);
@@ -68,7 +68,7 @@ TEST_F(FixtureTables, ValuesFollowTheColumnTypes) {
 }
 
 TEST_F(FixtureTables, CountsThatCannotBeSentFailCleanly) {
-    const ProgramRun run = RunCalls(settings, {Call("longcount"), Call("unknowncount"), Call("shortcount")});
+    const ProgramRun run = RunCalls(settings_, {Call("longcount"), Call("unknowncount"), Call("shortcount")});
     ASSERT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(ResultLines(run.out),
               (std::vector<std::string>{"$Failed", "$Failed", R"({{"N", "M"}, {1., 10.}, {2., 20.}})"}));
@@ -77,8 +77,8 @@ TEST_F(FixtureTables, CountsThatCannotBeSentFailCleanly) {
 }
 
 TEST_F(FixtureTables, ProviderFailuresGiveTheirCodes) {
-    settings.options = {"--trace"};
-    const ProgramRun run = RunCalls(settings, {Call("refuse\\values"), Call("broken"), Call("escape")});
+    settings_.options = {"--trace"};
+    const ProgramRun run = RunCalls(settings_, {Call("refuse\\values"), Call("broken"), Call("escape")});
     ASSERT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(ResultLines(run.out), std::vector<std::string>(3, "$Failed"));
     EXPECT_EQ(LinesStartingWith(run.err, "Veldrin::"),
@@ -119,8 +119,8 @@ TEST_F(FixtureTables, AFailedListHeadGivesUnableToImport) {
         {1, {failed}}, {2, {failed}}, {3, {failed}}, {5, {failed}}, {6, {answered}},
     };
     for (const auto& c : cases) {
-        settings.environment = {"VELDRIN_FIXTURE_FAIL_LIST_HEAD=" + std::to_string(c.failingHead)};
-        const ProgramRun run = RunCalls(settings, {Call("listheadfails")});
+        settings_.environment = {"VELDRIN_FIXTURE_FAIL_LIST_HEAD=" + std::to_string(c.failingHead)};
+        const ProgramRun run = RunCalls(settings_, {Call("listheadfails")});
         const Outcome outcome{ResultLines(run.out), LinesStartingWith(run.err, "Veldrin::")};
         EXPECT_NE(std::find(c.accepted.begin(), c.accepted.end(), outcome), c.accepted.end())
             << "list head " << c.failingHead << " failing:\n"
@@ -133,7 +133,7 @@ TEST_F(FixtureTables, AFailedListHeadGivesUnableToImport) {
 TEST_F(FixtureTables, AValueTheLinkRefusesEndsTheCallNotTheSession) {
     // Rows are already on their way when the value comes: they are abandoned (what
     // the kernel shows of them is its own affair), and $Failed is the call's answer.
-    const ProgramRun run = RunCalls(settings, {Call("toolong"), Call("shortcount")});
+    const ProgramRun run = RunCalls(settings_, {Call("toolong"), Call("shortcount")});
     ASSERT_EQ(run.exitCode, 3) << run.err;
     const std::vector<std::string> results = ResultLines(run.out);
     ASSERT_GE(results.size(), 2u) << run.out.substr(0, 200);
@@ -145,8 +145,8 @@ TEST_F(FixtureTables, AValueTheLinkRefusesEndsTheCallNotTheSession) {
 }
 
 TEST_F(FixtureTables, MoreThan32767ColumnsAreAllDelivered) {
-    settings.options = {"--format", "json"};
-    const ProgramRun run = RunCalls(settings, {Call("wide")});
+    settings_.options = {"--format", "json"};
+    const ProgramRun run = RunCalls(settings_, {Call("wide")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const nlohmann::json answer = nlohmann::json::parse(run.out);
     ASSERT_EQ(answer.size(), 2u);
@@ -163,8 +163,8 @@ TEST_F(FixtureTables, ALongSessionLeavesNothingOfAnyCall) {
             calls.push_back(Call(table));
         }
     }
-    settings.options = {"--format", "none"};
-    const ProgramRun run = RunCalls(settings, calls);
+    settings_.options = {"--format", "none"};
+    const ProgramRun run = RunCalls(settings_, calls);
     ASSERT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(LinesStartingWith(run.err, "Veldrin::").size(), 60u * 4);
     EXPECT_EQ(run.err.find("outlived the call"), std::string::npos) << run.err;

@@ -21,7 +21,7 @@ struct MessageDefinition {
     const char* text;
 };
 
-const MessageDefinition evaluationTexts[] = {
+const MessageDefinition kEvaluationTexts[] = {
     {"Veldrin::usage", "Veldrin[s] uses SAS Integration Technologies to open the SAS data set given by the path s."},
     {"Veldrin::fileDNE", "The file specified does not exist."},
     {"Veldrin::unableToConnect", "Unable to connect to SAS Integration Technologies."},
@@ -39,7 +39,7 @@ TEST(LinkShellInstall, SendsTheDefinitionTheTenTextsAndEnd) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     std::vector<std::string> expected = {"<< DefineExternal[\"Veldrin[s_String]\", \"{ s }\", 0]"};
-    for (const MessageDefinition& text : evaluationTexts) {
+    for (const MessageDefinition& text : kEvaluationTexts) {
         expected.push_back(std::string("<< \"") + text.name + " = \\\"" + text.text + "\\\"\"");
     }
     expected.push_back("<< End");
@@ -49,13 +49,13 @@ TEST(LinkShellInstall, SendsTheDefinitionTheTenTextsAndEnd) {
     received.erase(received.begin());
     received.resize(expected.size());
     EXPECT_EQ(received, expected);
-    EXPECT_EQ(run.out, std::string("\"") + evaluationTexts[0].text + "\"\n");
+    EXPECT_EQ(run.out, std::string("\"") + kEvaluationTexts[0].text + "\"\n");
 }
 
 TEST(LinkShellInstall, EveryMessageTextIsDefinedInTheKernel) {
     std::vector<std::string> arguments = {"--format", "json"};
     std::string expected;
-    for (const MessageDefinition& text : evaluationTexts) {
+    for (const MessageDefinition& text : kEvaluationTexts) {
         arguments.push_back("-e");
         arguments.push_back(text.name);
         expected += std::string("\"") + text.text + "\"\n";

@@ -15,11 +15,11 @@
 namespace veldrin::testing {
 namespace {
 
-const std::vector<std::string> calls = {"-e", "Table[1]", "-e", "Abandon[200000]", "-e", "Table[1]"};
+const std::vector<std::string> kCalls = {"-e", "Table[1]", "-e", "Abandon[200000]", "-e", "Table[1]"};
 
 std::vector<std::string> WithScriptedProgram(const char* format) {
     std::vector<std::string> arguments = {"--format", format};
-    arguments.insert(arguments.end(), calls.begin(), calls.end());
+    arguments.insert(arguments.end(), kCalls.begin(), kCalls.end());
     arguments.insert(arguments.end(), {"--", VELDRIN_SCRIPTED_PROGRAM});
     return arguments;
 }

@@ -247,9 +247,9 @@ TEST(MinikernelShortForm, ShowsTheEndsOfALongListAndCountsWhatItLeavesOut) {
         list += (i > 1 ? ", " : "") + std::to_string(i);
     }
     list += "}";
-    const Expression long_list = *ReadExpression(list, latin1).expression;
-    EXPECT_EQ(ShortInputFormText(long_list, 40, latin1), "{1, 2, 3, 4, 5, 6, <<991>>, 998, 999, 1000}");
-    EXPECT_EQ(ShortInputFormText(long_list, 100000, latin1), list);
+    const Expression longList = *ReadExpression(list, latin1).expression;
+    EXPECT_EQ(ShortInputFormText(longList, 40, latin1), "{1, 2, 3, 4, 5, 6, <<991>>, 998, 999, 1000}");
+    EXPECT_EQ(ShortInputFormText(longList, 100000, latin1), list);
     // A part too long for either end is shortened in its turn.
     const Expression nested = *ReadExpression("{" + list + "}", latin1).expression;
     EXPECT_EQ(ShortInputFormText(nested, 40, latin1), "{{1, 2, 3, 4, 5, 6, <<991>>, 998, 999, 1000}}");

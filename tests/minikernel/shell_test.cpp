@@ -27,28 +27,29 @@ std::vector<std::string> Names(const std::filesystem::path& folder) {
 class ShellData : public ::testing::Test {
   protected:
     void SetUp() override {
-        settings.program = VeldrinPath();
-        settings.folder = scratch.path();
+        settings_.program = VeldrinPath();
+        settings_.folder = scratch_.path();
     }
 
     void Write(const std::string& name, const std::string& json) const {
         const ProgramRun run =
-            RunProgram(VELDRIN_SASGEN, {"-", (scratch.path() / (name + ".sas7bdat")).string()}, json);
+            RunProgram(VELDRIN_SASGEN, {"-", (scratch_.path() / (name + ".sas7bdat")).string()}, json);
         ASSERT_EQ(run.exitCode, 0) << run.err;
     }
 
     static std::string Call(const std::string& relative) { return VeldrinCallOf(".\\" + relative + ".sas7bdat"); }
 
-    ScratchFolder scratch;
-    SessionSettings settings;
+    ScratchFolder scratch_;
+    SessionSettings settings_;
 };
 
-constexpr const char* noRows = R"({"columns": [{"name": "A"}, {"name": "T", "type": "char", "width": 8}], "rows": []})";
-constexpr const char* cars = R"({"columns": [{"name": "MAKE", "type": "char", "width": 12}, {"name": "MPG"}],
+constexpr const char* kNoRows =
+    R"({"columns": [{"name": "A"}, {"name": "T", "type": "char", "width": 8}], "rows": []})";
+constexpr const char* kCars = R"({"columns": [{"name": "MAKE", "type": "char", "width": 12}, {"name": "MPG"}],
                                  "rows": [["citroën", 18], ["saab", null]]})";
 
 TEST_F(ShellData, AnAnswerWithoutRowsIsKeptAndSaysSoOnStandardError) {
-    Write("norows", noRows);
+    Write("norows", kNoRows);
     const std::string note =
         "minikernel: Veldrin[\".\\\\norows.sas7bdat\"] answered {}, which holds not even the "
         "column names: the data set has no rows (or no columns)\n";
@@ -57,8 +58,8 @@ TEST_F(ShellData, AnAnswerWithoutRowsIsKeptAndSaysSoOnStandardError) {
         const char* out;
     } cases[] = {{"csv", ""}, {"input", "{}\n"}, {"json", "[]\n"}};
     for (const auto& c : cases) {
-        settings.options = {"--format", c.format};
-        const ProgramRun run = RunCalls(settings, {Call("norows")});
+        settings_.options = {"--format", c.format};
+        const ProgramRun run = RunCalls(settings_, {Call("norows")});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.out, c.out) << c.format;
         EXPECT_EQ(run.err, note) << c.format;
@@ -76,10 +77,10 @@ TEST_F(ShellData, TextsTheCodePageCannotHoldAreCountedOnStandardError) {
         {"LC_ALL=ja_JP.SJIS", "T\ncitro?n \x93\xfa\x96{\nok\n", "1 \"?\", which code page 932"},
         {"LC_ALL=C.UTF-8", "T\ncitroën 日本\nok\n", ""},
     };
-    settings.options = {"--format", "csv"};
+    settings_.options = {"--format", "csv"};
     for (const auto& c : cases) {
-        settings.environment = {c.locale};
-        const ProgramRun run = RunCalls(settings, {Call("texts")});
+        settings_.environment = {c.locale};
+        const ProgramRun run = RunCalls(settings_, {Call("texts")});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.out, c.out) << c.locale;
         if (c.note.empty()) {
@@ -134,8 +135,8 @@ TEST(MinikernelShellCommandLine, AUsageErrorIsOneLineAndAPointerToHelp) {
 }
 
 TEST_F(ShellData, EachAnswerGoesToAFileNamedAfterItsDataSet) {
-    Write("cars", cars);
-    Write("norows", noRows);
+    Write("cars", kCars);
+    Write("norows", kNoRows);
     const struct {
         const char* format;
         const char* extension;
@@ -149,46 +150,46 @@ TEST_F(ShellData, EachAnswerGoesToAFileNamedAfterItsDataSet) {
          "{}\n"},
     };
     for (const auto& c : cases) {
-        settings.options = {"--format", c.format, "--output-dir", "out"};
-        const ProgramRun run = RunCalls(settings, {Call("cars"), "Veldrin::usage", Call("norows")});
+        settings_.options = {"--format", c.format, "--output-dir", "out"};
+        const ProgramRun run = RunCalls(settings_, {Call("cars"), "Veldrin::usage", Call("norows")});
         EXPECT_EQ(run.exitCode, 0) << run.err;
         const std::string extension = c.extension;
-        EXPECT_EQ(ReadFileText(scratch.path() / "out" / ("cars" + extension)), c.cars) << c.format;
-        EXPECT_EQ(ReadFileText(scratch.path() / "out" / ("norows" + extension)), c.norows) << c.format;
+        EXPECT_EQ(ReadFileText(scratch_.path() / "out" / ("cars" + extension)), c.cars) << c.format;
+        EXPECT_EQ(ReadFileText(scratch_.path() / "out" / ("norows" + extension)), c.norows) << c.format;
         // Results that are no answer of a call still print.
         EXPECT_TRUE(run.out.starts_with(c.path)) << run.out;
         EXPECT_NE(run.out.find("\"Veldrin[s] uses SAS"), std::string::npos) << run.out;
         EXPECT_NE(run.err.find("answered {}"), std::string::npos) << run.err;
     }
-    EXPECT_EQ(Names(scratch.path() / "out"),
+    EXPECT_EQ(Names(scratch_.path() / "out"),
               (std::vector<std::string>{"cars.csv", "cars.json", "cars.m", "norows.csv", "norows.json", "norows.m"}));
 }
 
 TEST_F(ShellData, AFailedCallLeavesNoFile) {
-    Write("cars", cars);
-    RunProgram(VELDRIN_SASGEN, {"--bench", "5000", (scratch.path() / "half.sas7bdat").string()});
-    std::filesystem::resize_file(scratch.path() / "half.sas7bdat",
-                                 std::filesystem::file_size(scratch.path() / "half.sas7bdat") / 2);
-    std::filesystem::create_directory(scratch.path() / "out");
+    Write("cars", kCars);
+    RunProgram(VELDRIN_SASGEN, {"--bench", "5000", (scratch_.path() / "half.sas7bdat").string()});
+    std::filesystem::resize_file(scratch_.path() / "half.sas7bdat",
+                                 std::filesystem::file_size(scratch_.path() / "half.sas7bdat") / 2);
+    std::filesystem::create_directory(scratch_.path() / "out");
     // A file of an earlier session stays as it was.
-    std::ofstream(scratch.path() / "out" / "half.csv") << "earlier\n";
-    settings.options = {"--format", "csv", "--output-dir", "out"};
-    const ProgramRun run = RunCalls(settings, {Call("nothere"), Call("half"), Call("cars")});
+    std::ofstream(scratch_.path() / "out" / "half.csv") << "earlier\n";
+    settings_.options = {"--format", "csv", "--output-dir", "out"};
+    const ProgramRun run = RunCalls(settings_, {Call("nothere"), Call("half"), Call("cars")});
     EXPECT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(run.out, "\"out/cars.csv\"\n");
     EXPECT_NE(run.err.find("Veldrin::fileDNE"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Veldrin::unableToOpenSASDS"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("cut short"), std::string::npos) << run.err;
-    EXPECT_EQ(Names(scratch.path() / "out"), (std::vector<std::string>{"cars.csv", "half.csv"}));
-    EXPECT_EQ(ReadFileText(scratch.path() / "out" / "half.csv"), "earlier\n");
+    EXPECT_EQ(Names(scratch_.path() / "out"), (std::vector<std::string>{"cars.csv", "half.csv"}));
+    EXPECT_EQ(ReadFileText(scratch_.path() / "out" / "half.csv"), "earlier\n");
 }
 
 TEST_F(ShellData, TwoDataSetsOfOneNameGetAFileEach) {
-    Write("cars", cars);
-    std::filesystem::create_directory(scratch.path() / "b");
-    std::filesystem::copy_file(ExampleDataSet(), scratch.path() / "b" / "CARS.sas7bdat");
-    settings.options = {"--format", "csv", "--output-dir", "out/many"};
-    const ProgramRun run = RunCalls(settings, {Call("cars"), Call("b\\CARS"), Call("cars")});
+    Write("cars", kCars);
+    std::filesystem::create_directory(scratch_.path() / "b");
+    std::filesystem::copy_file(ExampleDataSet(), scratch_.path() / "b" / "CARS.sas7bdat");
+    settings_.options = {"--format", "csv", "--output-dir", "out/many"};
+    const ProgramRun run = RunCalls(settings_, {Call("cars"), Call("b\\CARS"), Call("cars")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "\"out/many/cars.csv\"\n\"out/many/CARS-2.csv\"\n\"out/many/cars-3.csv\"\n");
     EXPECT_EQ(run.err,
@@ -196,35 +197,36 @@ TEST_F(ShellData, TwoDataSetsOfOneNameGetAFileEach) {
               "Veldrin[\".\\\\b\\\\CARS.sas7bdat\"] goes to CARS-2.csv\n"
               "minikernel: cars.csv holds an earlier answer of this session; the answer to "
               "Veldrin[\".\\\\cars.sas7bdat\"] goes to cars-3.csv\n");
-    EXPECT_EQ(ReadFileText(scratch.path() / "out/many/cars.csv"), ReadFileText(scratch.path() / "out/many/cars-3.csv"));
-    EXPECT_TRUE(ReadFileText(scratch.path() / "out/many/CARS-2.csv").starts_with("MAKE,MODEL,"));
+    EXPECT_EQ(ReadFileText(scratch_.path() / "out/many/cars.csv"),
+              ReadFileText(scratch_.path() / "out/many/cars-3.csv"));
+    EXPECT_TRUE(ReadFileText(scratch_.path() / "out/many/CARS-2.csv").starts_with("MAKE,MODEL,"));
 }
 
 TEST_F(ShellData, AFolderThatCannotBeMadeIsAUsageError) {
-    std::ofstream(scratch.path() / "file") << "x";
-    settings.options = {"--output-dir", "file/out"};
-    const ProgramRun run = RunCalls(settings, {Call("cars")});
+    std::ofstream(scratch_.path() / "file") << "x";
+    settings_.options = {"--output-dir", "file/out"};
+    const ProgramRun run = RunCalls(settings_, {Call("cars")});
     EXPECT_EQ(run.exitCode, 2) << run.err;
     EXPECT_TRUE(run.err.starts_with("minikernel: --output-dir file/out: ")) << run.err;
 }
 
 TEST_F(ShellData, TheReadmeRecipeConvertsAFolder) {
-    Write("cars", cars);
-    Write("norows", noRows);
-    std::filesystem::create_directory(scratch.path() / "sas");
+    Write("cars", kCars);
+    Write("norows", kNoRows);
+    std::filesystem::create_directory(scratch_.path() / "sas");
     for (const char* name : {"cars", "norows"}) {
-        std::filesystem::rename(scratch.path() / (std::string(name) + ".sas7bdat"),
-                                scratch.path() / "sas" / (std::string(name) + ".sas7bdat"));
+        std::filesystem::rename(scratch_.path() / (std::string(name) + ".sas7bdat"),
+                                scratch_.path() / "sas" / (std::string(name) + ".sas7bdat"));
     }
     const std::string recipe =
         "cd sas && printf 'Veldrin[\".\\\\\\\\%s\"]\\n' *.sas7bdat | \"$0\" --format csv "
         "--output-dir ../csv -- \"$1\"";
     const ProgramRun run = RunProgram(
-        "/usr/bin/env", {"-C", scratch.path().string(), "/bin/sh", "-c", recipe, MinikernelPath(), VeldrinPath()});
+        "/usr/bin/env", {"-C", scratch_.path().string(), "/bin/sh", "-c", recipe, MinikernelPath(), VeldrinPath()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "\"../csv/cars.csv\"\n\"../csv/norows.csv\"\n");
-    EXPECT_EQ(Names(scratch.path() / "csv"), (std::vector<std::string>{"cars.csv", "norows.csv"}));
-    EXPECT_EQ(ReadFileText(scratch.path() / "csv" / "cars.csv"), "MAKE,MPG\ncitroën,18\nsaab,\n");
+    EXPECT_EQ(Names(scratch_.path() / "csv"), (std::vector<std::string>{"cars.csv", "norows.csv"}));
+    EXPECT_EQ(ReadFileText(scratch_.path() / "csv" / "cars.csv"), "MAKE,MPG\ncitroën,18\nsaab,\n");
 }
 
 std::string QuietBuild() {

@@ -246,8 +246,8 @@ TEST(MinikernelAtATerminal, CtrlCAbortsThenEndsThenKillsTheProgram) {
     }
 }
 
-constexpr const char* abortNote = "minikernel: Ctrl-C: aborted; minikernel_scripted_program still reads";
-constexpr const char* endNote = "minikernel_scripted_program was asked to end; a third Ctrl-C kills it";
+constexpr const char* kAbortNote = "minikernel: Ctrl-C: aborted; minikernel_scripted_program still reads";
+constexpr const char* kEndNote = "minikernel_scripted_program was asked to end; a third Ctrl-C kills it";
 
 // Types an input at the prompt In[number] and waits for the prompt after it.
 void Enter(TerminalRun& run, const std::string& line, int number) {
@@ -268,7 +268,7 @@ TEST(MinikernelAtATerminal, CtrlCAbortsTheEvaluationAndTheSessionKeepsItsValues)
     run.Type("d = Hang[3]\r");
     ASSERT_TRUE(run.WaitFor("Veldrin::waiting", from)) << run.Screen();
     run.Type("\x03");
-    ASSERT_TRUE(run.WaitFor(abortNote, from)) << run.Screen();
+    ASSERT_TRUE(run.WaitFor(kAbortNote, from)) << run.Screen();
     ASSERT_TRUE(run.WaitFor("Out[2]= $Aborted", from)) << run.Screen();
     ASSERT_TRUE(run.WaitFor("In[3]:= ", from)) << run.Screen();
     Enter(run, "d", 3);
@@ -308,7 +308,7 @@ TEST(MinikernelAtATerminal, CtrlCTwiceEndsTheProgramNotTheSessionAndTheNextCallS
         const std::size_t from = run.Screen().size();
         run.Type("Hang[" + std::to_string(c.ignored) + "]\r");
         ASSERT_TRUE(run.WaitFor("Veldrin::waiting", from)) << run.Screen();
-        const char* notes[] = {abortNote, endNote, "minikernel_scripted_program was killed"};
+        const char* notes[] = {kAbortNote, kEndNote, "minikernel_scripted_program was killed"};
         for (int press = 0; press < c.presses; ++press) {
             run.Type("\x03");
             ASSERT_TRUE(run.WaitFor(notes[press], from)) << run.Screen();

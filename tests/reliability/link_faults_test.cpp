@@ -91,7 +91,7 @@ TEST_F(LinkFaults, KernelKilledMidAnswerEndsTheProgramWithOneAndLeavesNothingBeh
                         {"TMPDIR=" + tmp_.string()}, Out(), Err());
     ASSERT_TRUE(WaitUntil(120, [&] { return fs::exists(Out()) && fs::file_size(Out()) > (1u << 20); }))
         << "no large answer began: " << ReadFileText(Err());
-    const auto children = ChildrenOf(kernel.pid());
+    const auto children = ChildrenOf(kernel.Pid());
     ASSERT_EQ(children.size(), 1u);
     const pid_t program = children.front();
     kernel.Kill(SIGKILL);
@@ -148,13 +148,13 @@ TEST_F(LinkFaults, PeerThatStopsReadingKeepsTheProgramsMemoryBounded) {
     ASSERT_FALSE(kernel->Receive(1 << 20, 10000).empty());
     // Now the kernel reads no more: the program waits on a full socket.
     ASSERT_TRUE(WaitUntil(30, [&] {
-        const long before = ResidentKiB(program->pid());
+        const long before = ResidentKiB(program->Pid());
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        return ResidentKiB(program->pid()) == before;
+        return ResidentKiB(program->Pid()) == before;
     }));
-    const long waiting = ResidentKiB(program->pid());
+    const long waiting = ResidentKiB(program->Pid());
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    const long later = ResidentKiB(program->pid());
+    const long later = ResidentKiB(program->Pid());
     EXPECT_LT(later - waiting, 1024) << "resident KiB grew from " << waiting << " to " << later;
     EXPECT_LT(later, 256 * 1024) << "the waiting program holds " << later << " KiB";
     std::cout << "waiting on a full link: " << waiting << " KiB resident, " << later << " KiB 3 s later\n";
@@ -186,7 +186,7 @@ TEST_F(LinkFaults, KernelThatNeverTakesTheConnectionStillLetsTheProgramBeClosed)
         Out(), Err());
     // Its socket exists once it is connecting, with its status window (and so the
     // close signals' handler) in place.
-    const std::string fds = "/proc/" + std::to_string(program.pid()) + "/fd";
+    const std::string fds = "/proc/" + std::to_string(program.Pid()) + "/fd";
     ASSERT_TRUE(WaitUntil(30, [&] {
         std::error_code error;
         for (const auto& fd : fs::directory_iterator(fds, error)) {

@@ -83,7 +83,7 @@ TEST(LinkStrangers, ProgramGivenTheSecretSendsNothingToAListenerThatCannotProveI
     const struct {
         const char* name;
         std::string greeting;
-        bool forges_a_proof;
+        bool forgesAProof;
     } strangers[] = {
         {"a listener that greets as before", RawKernel::Hello(), false},
         {"a listener that answers the program's proof with a made-up one", ProvingHello(), true},
@@ -99,7 +99,7 @@ TEST(LinkStrangers, ProgramGivenTheSecretSendsNothingToAListenerThatCannotProveI
         ASSERT_TRUE(stranger.Accept(30)) << ReadFileText(dir / "err");
         ASSERT_TRUE(stranger.Send(s.greeting));
         std::string heard = stranger.Receive(72, 10000);
-        if (s.forges_a_proof) {
+        if (s.forgesAProof) {
             EXPECT_EQ(heard.size(), 72u) << "the program's greeting and proof";
             stranger.Send(std::string(32, 'p'));
         }

@@ -74,7 +74,7 @@ Figures RunLongSession(const ScratchFolder& dir, const std::string& program, con
             break;
         }
         if (veldrin < 0) {
-            const auto children = ChildrenOf(kernel.pid());
+            const auto children = ChildrenOf(kernel.Pid());
             if (children.size() != 1) {
                 ADD_FAILURE() << "minikernel runs " << children.size() << " programs";
                 break;

@@ -88,7 +88,7 @@ TEST_F(CorpusTest, AnsweredFilesReadToTheAnswer) {
                 continue;
             }
             const std::size_t announced = expected->empty() ? 0 : expected->size() - 1;
-            const std::size_t deleted = announced > dataSet.rowCount() ? announced - dataSet.rowCount() : 0;
+            const std::size_t deleted = announced > dataSet.RowCount() ? announced - dataSet.RowCount() : 0;
             EXPECT_TRUE(deleted > 0 && IsTheirsWithoutDeleted(got, *expected, deleted))
                 << FirstDifference(got, *expected);
             if (deleted > 0)
@@ -185,7 +185,7 @@ TEST_F(CorpusTest, UnansweredFilesReadOrFailCleanly) {
         try {
             const sas::DataSet dataSet = sas::DataSet::Open(file.string(), file.filename().string());
             const nlohmann::json got = sas::testing::ToJson(dataSet);
-            std::cout << file.filename().string() << ": " << dataSet.rowCount() << " rows, " << dataSet.columns().size()
+            std::cout << file.filename().string() << ": " << dataSet.RowCount() << " rows, " << dataSet.Columns().size()
                       << " columns\n";
         } catch (const sas::FormatError& error) {
             EXPECT_GT(std::strlen(error.what()), file.filename().string().size()) << "a message that says what failed";

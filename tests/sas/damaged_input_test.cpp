@@ -27,9 +27,9 @@ std::string ReadAll(std::span<const std::uint8_t> bytes) {
         const sas::DataSet dataSet = sas::DataSet::FromBuffer(bytes, "cars.sas7bdat");
         sas::Cursor cursor(dataSet);
         while (cursor.Next()) {
-            for (std::size_t c = 0; c < dataSet.columns().size(); ++c) {
+            for (std::size_t c = 0; c < dataSet.Columns().size(); ++c) {
                 double value;
-                if (dataSet.columns()[c].kind == sas::ColumnKind::Number)
+                if (dataSet.Columns()[c].kind == sas::ColumnKind::Number)
                     cursor.Number(c, value);
                 else
                     cursor.Text(c);

@@ -11,9 +11,9 @@ namespace sas::testing {
 
 inline nlohmann::json ToJson(const DataSet& dataSet) {
     nlohmann::json answer = nlohmann::json::array();
-    const auto& columns = dataSet.columns();
-    if (columns.empty() || dataSet.rowCount() == 0) return answer;
-    TextDecoder decoder(dataSet.encoding());
+    const auto& columns = dataSet.Columns();
+    if (columns.empty() || dataSet.RowCount() == 0) return answer;
+    TextDecoder decoder(dataSet.TextEncoding());
     nlohmann::json names = nlohmann::json::array();
     for (const Column& column : columns) names.push_back(decoder.ToUtf8(column.name));
     answer.push_back(std::move(names));

@@ -26,17 +26,17 @@ class SasgenCommand : public ::testing::Test {
     void SetUp() override {
         if (!readstat_available()) GTEST_SKIP() << "the readstat command is not installed (Debian package readstat)";
     }
-    TempDir dir;
+    TempDir dir_;
 };
 
 TEST_F(SasgenCommand, JsonDescriptionIsWrittenAsGiven) {
-    const auto in = write_text(dir, "in.json", R"({
+    const auto in = write_text(dir_, "in.json", R"({
       "encoding": "wlatin1", "compression": "char", "name": "CARS",
       "columns": [{"name": "MPG", "type": "number", "label": "Miles per gallon", "format": "5.1"},
                   {"name": "MARQUE", "type": "char", "width": 12},
                   {"name": "RAW", "type": "char", "width": 2}],
       "rows": [[18, "Citroën", {"hex": "e9e9"}], [null, "", null], [".A", "   ", "x"], ["._", "Škoda", ""]]})");
-    const auto out = dir.path() / "cars.sas7bdat";
+    const auto out = dir_.path() / "cars.sas7bdat";
     const ProgramResult r = run_program({kSasgen, in.string(), out.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const ReadstatTable t = read_with_readstat(out);
@@ -52,7 +52,7 @@ TEST_F(SasgenCommand, JsonDescriptionIsWrittenAsGiven) {
 }
 
 TEST_F(SasgenCommand, BenchTableIsTheSameCompressedOrNot) {
-    const auto plain = dir.path() / "plain.sas7bdat", packed = dir.path() / "packed.sas7bdat";
+    const auto plain = dir_.path() / "plain.sas7bdat", packed = dir_.path() / "packed.sas7bdat";
     ASSERT_EQ(run_program({kSasgen, "--bench", "5000", plain.string()}).exitCode, 0);
     ASSERT_EQ(run_program({kSasgen, "--bench", "5000", "--compression", "char", packed.string()}).exitCode, 0);
     EXPECT_LT(std::filesystem::file_size(packed), std::filesystem::file_size(plain)) << "CHAR compression did not pay";
@@ -70,7 +70,7 @@ TEST_F(SasgenCommand, BenchTableIsTheSameCompressedOrNot) {
 }
 
 TEST_F(SasgenCommand, OutputIsReproducible) {
-    const auto a = dir.path() / "a.sas7bdat", b = dir.path() / "b.sas7bdat";
+    const auto a = dir_.path() / "a.sas7bdat", b = dir_.path() / "b.sas7bdat";
     ASSERT_EQ(run_program({kSasgen, "--bench", "300", "--compression", "char", a.string()}).exitCode, 0);
     ASSERT_EQ(run_program({kSasgen, "--bench", "300", "--compression", "char", b.string()}).exitCode, 0);
     EXPECT_EQ(ReadFileText(a), ReadFileText(b));
@@ -78,7 +78,7 @@ TEST_F(SasgenCommand, OutputIsReproducible) {
 
 // More columns than the 32767 some programs allow, with metadata over many subheaders and pages.
 TEST_F(SasgenCommand, FortyThousandColumns) {
-    const auto out = dir.path() / "wide.sas7bdat";
+    const auto out = dir_.path() / "wide.sas7bdat";
     const ProgramResult r = run_program({kSasgen, "--bench", "2", "--columns", "40000", out.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const ReadstatTable t = read_with_readstat(out);
@@ -92,7 +92,7 @@ TEST_F(SasgenCommand, FortyThousandColumns) {
 
 // The committed example is what the command makes of its JSON; regenerate it when either changes.
 TEST_F(SasgenCommand, ExampleDataSetMatchesItsDescription) {
-    const auto out = dir.path() / "cars.sas7bdat";
+    const auto out = dir_.path() / "cars.sas7bdat";
     const ProgramResult r = run_program({kSasgen, (kExamples / "cars.json").string(), out.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ReadFileText(out), ReadFileText(kExamples / "cars.sas7bdat"))

@@ -12,16 +12,16 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Repeat(std::uint8_t byte, std::size_t n) {
+Bytes repeat(std::uint8_t byte, std::size_t n) {
     return Bytes(n, byte);
 }
 // Letters with no two alike in a row: nothing to run-length encode.
-Bytes Literal(std::size_t n) {
+Bytes literal(std::size_t n) {
     Bytes out(n);
     for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>('A' + i % 26);
     return out;
 }
-Bytes Cat(Bytes a, const Bytes& b) {
+Bytes cat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -34,21 +34,21 @@ TEST(SasgenRleTest, RowsComeBackInTheFewestBytes) {
     };
     const std::vector<Case> cases = {
         {"empty row", {}, 0},
-        {"short literal", Literal(3), 1 + 3},
-        {"literal of 64, one command", Literal(64), 1 + 64},
-        {"literal of 65, the long command", Literal(65), 2 + 65},
-        {"literal longer than one command", Literal(5000), 2 + 4159 + 2 + 841},
-        {"two blanks", Repeat(' ', 2), 1},
-        {"17 blanks, the short command", Repeat(' ', 17), 1},
-        {"18 blanks, the long command", Repeat(' ', 18), 2},
-        {"4112 blanks, the longest run", Repeat(' ', 4112), 2},
-        {"4113 blanks, a run and a literal", Repeat(' ', 4113), 2 + 2},
-        {"zeros", Repeat(0, 300), 2},
-        {"at signs", Repeat('@', 300), 2},
-        {"two of another byte stay literal", Repeat('x', 2), 1 + 2},
-        {"18 of another byte, one run", Repeat('x', 18), 2},
-        {"19 of another byte, a run and a literal", Repeat('x', 19), 2 + 2},
-        {"runs among literals", Cat(Cat(Literal(5), Repeat(' ', 30)), Cat(Repeat('q', 7), Literal(2))), 6 + 2 + 2 + 3},
+        {"short literal", literal(3), 1 + 3},
+        {"literal of 64, one command", literal(64), 1 + 64},
+        {"literal of 65, the long command", literal(65), 2 + 65},
+        {"literal longer than one command", literal(5000), 2 + 4159 + 2 + 841},
+        {"two blanks", repeat(' ', 2), 1},
+        {"17 blanks, the short command", repeat(' ', 17), 1},
+        {"18 blanks, the long command", repeat(' ', 18), 2},
+        {"4112 blanks, the longest run", repeat(' ', 4112), 2},
+        {"4113 blanks, a run and a literal", repeat(' ', 4113), 2 + 2},
+        {"zeros", repeat(0, 300), 2},
+        {"at signs", repeat('@', 300), 2},
+        {"two of another byte stay literal", repeat('x', 2), 1 + 2},
+        {"18 of another byte, one run", repeat('x', 18), 2},
+        {"19 of another byte, a run and a literal", repeat('x', 19), 2 + 2},
+        {"runs among literals", cat(cat(literal(5), repeat(' ', 30)), cat(repeat('q', 7), literal(2))), 6 + 2 + 2 + 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -26,7 +26,7 @@ class ChildProcess {
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    pid_t pid() const { return pid_; }
+    pid_t Pid() const { return pid_; }
     // The exit code (128 + signal when killed) once it ended within the time.
     std::optional<int> Wait(int seconds);
     void Kill(int signal);

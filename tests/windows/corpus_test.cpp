@@ -19,7 +19,7 @@ using nlohmann::json;
 
 // Where the Windows answer may differ from the native one, and why; the
 // failure must then still be a clean one or the answer whole.
-const std::map<std::string, std::string> knownDifferences = {
+const std::map<std::string, std::string> kNownDifferences = {
     // Wine has no code page 54936: the call fails, naming the encoding.
     {"csharp-chinese_column_works", "fails: Wine lacks GB18030"},
     // Texts that hold 0x81, 0x8D, 0x8F, 0x90 or 0x9D: Windows' code page 1252
@@ -29,8 +29,8 @@ const std::map<std::string, std::string> knownDifferences = {
 
 // The independent reader keeps rows that these files mark deleted: compared
 // with the native answer only, which the native corpus test holds to the reader's.
-const std::set<std::string> deletedRows = {"csharp-all_rand_normal_with_deleted", "csharp-data_page_with_deleted",
-                                           "pandas-load_log"};
+const std::set<std::string> kDeletedRows = {"csharp-all_rand_normal_with_deleted", "csharp-data_page_with_deleted",
+                                            "pandas-load_log"};
 
 TEST(WindowsCorpus, EveryDataSetAnswersAsNativelyAndAsTheIndependentReader) {
     VELDRIN_NEEDS_WINDOWS_BUILD();
@@ -66,8 +66,8 @@ TEST(WindowsCorpus, EveryDataSetAnswersAsNativelyAndAsTheIndependentReader) {
         const std::string name = files[i].stem().string();
         const json ours = json::parse(windowsAnswers[i]);
         const json nativeAnswer = json::parse(nativeAnswers[i]);
-        const auto known = knownDifferences.find(name);
-        if (known != knownDifferences.end()) {
+        const auto known = kNownDifferences.find(name);
+        if (known != kNownDifferences.end()) {
             EXPECT_NE(ours, nativeAnswer) << name << " no longer differs (" << known->second << ")";
             if (known->second.starts_with("fails")) {
                 EXPECT_EQ(ours, json({{"expr", "$Failed"}})) << name;
@@ -79,7 +79,7 @@ TEST(WindowsCorpus, EveryDataSetAnswersAsNativelyAndAsTheIndependentReader) {
         EXPECT_EQ(ours, nativeAnswer) << name;
         sameAsNative += ours == nativeAnswer;
         const fs::path answerFile = testing::CorpusFolder() / "expected" / (name + ".json");
-        if (!fs::exists(answerFile) || deletedRows.contains(name)) {
+        if (!fs::exists(answerFile) || kDeletedRows.contains(name)) {
             continue;
         }
         const json theirs = json::parse(std::ifstream(answerFile));

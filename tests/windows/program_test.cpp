@@ -69,10 +69,10 @@ class LinkedProgram {
 
     // Connected once the program greeted; its install exchange then waits unread.
     bool Connected() { return pid_ != 0 && MLConnect(link_) != 0; }
-    MLINK link() const { return link_; }
+    MLINK Link() const { return link_; }
     // As a kernel that goes away without a terminate message.
     void CloseLink() { MLClose(std::exchange(link_, nullptr)); }
-    const std::string& name() const { return name_; }
+    const std::string& Name() const { return name_; }
     std::optional<int> Exit() { return testing::WaitOrKill(std::exchange(pid_, 0), 30); }
 
   private:
@@ -89,11 +89,11 @@ class WindowsProgram : public ::testing::Test {
             GTEST_SKIP() << "no Windows build: make test-windows runs these with VELDRIN_WINDOWS_BUILD set";
         }
     }
-    testing::ScratchFolder scratch;
+    testing::ScratchFolder scratch_;
 };
 
 TEST_F(WindowsProgram, EachFailureHasItsOneMessageAndTheProgramServesOn) {
-    const fs::path root = scratch.path();
+    const fs::path root = scratch_.path();
     fs::copy_file(testing::ExampleDataSet(), root / "cars.sas7bdat");
     fs::copy_file(testing::ExampleDataSet(), root / "x.sas7bdat");
     std::ofstream(root / "x.txt") << "not a data set";
@@ -137,7 +137,7 @@ TEST_F(WindowsProgram, StatusWindowIsMinimisedTitledWithTheLinkAndClosingItEndsW
     LinkedProgram program;
     ASSERT_TRUE(program.Connected());
     const testing::ProgramRun probe = RunUnderWine("window_probe.exe", {"close"});
-    EXPECT_EQ(probe.out, "title veldrin(" + program.name() + ")\nminimised 1\nafter restore minimised 1\nclosed\n")
+    EXPECT_EQ(probe.out, "title veldrin(" + program.Name() + ")\nminimised 1\nafter restore minimised 1\nclosed\n")
         << probe.err;
     EXPECT_EQ(program.Exit(), 0);
 }
@@ -148,7 +148,7 @@ TEST_F(WindowsProgram, TerminateEndsWithZeroAndAClosedLinkWithOne) {
         LinkedProgram program;
         ASSERT_TRUE(program.Connected());
         if (terminate) {
-            ASSERT_TRUE(MLPutMessage(program.link(), MLTerminateMessage));
+            ASSERT_TRUE(MLPutMessage(program.Link(), MLTerminateMessage));
         } else {
             program.CloseLink();
         }
@@ -176,10 +176,10 @@ TEST_F(WindowsProgram, HiddenStartExitsOneWithoutConnecting) {
 }
 
 TEST_F(WindowsProgram, TerminateInterruptAndAbortDuringALargeAnswer) {
-    const fs::path big = scratch.path() / "big.sas7bdat";
+    const fs::path big = scratch_.path() / "big.sas7bdat";
     const std::string sasgen = (fs::path(testing::MinikernelPath()).parent_path() / "sasgen").string();
     ASSERT_EQ(testing::RunProgram(sasgen, {"--bench", "200000", big.string()}).exitCode, 0);
-    const std::string missing = testing::VeldrinCallOf(testing::WindowsPathOf(scratch.path() / "missing.sas7bdat"));
+    const std::string missing = testing::VeldrinCallOf(testing::WindowsPathOf(scratch_.path() / "missing.sas7bdat"));
     for (const char* message : {"terminate", "interrupt", "abort"}) {
         SCOPED_TRACE(message);
         const bool terminate = std::string(message) == "terminate";
@@ -211,11 +211,11 @@ TEST_F(WindowsProgram, ShiftJisDirectoryIsNotSplitInsideItsLastCharacter) {
     }
     // 表 is 0x95 0x5C in Shift-JIS: its second byte is a backslash's. On the
     // host its name is UTF-8, as Wine reads names under a UTF-8 locale.
-    fs::create_directory(scratch.path() / "\xE8\xA1\xA8");
-    fs::copy_file(testing::ExampleDataSet(), scratch.path() / "\xE8\xA1\xA8" / "cars.sas7bdat");
+    fs::create_directory(scratch_.path() / "\xE8\xA1\xA8");
+    fs::copy_file(testing::ExampleDataSet(), scratch_.path() / "\xE8\xA1\xA8" / "cars.sas7bdat");
     // Typed in Shift-JIS as it stands: the kernel reads 0x95 0x5C as one character.
     std::string call = "Veldrin[\"";
-    for (const char c : testing::WindowsPathOf(scratch.path())) {
+    for (const char c : testing::WindowsPathOf(scratch_.path())) {
         call += c == '\\' ? std::string("\\\\") : std::string(1, c);
     }
     call += "\\\\\x95\x5C\\\\cars.sas7bdat\"]";

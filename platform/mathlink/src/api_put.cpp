@@ -46,16 +46,16 @@ int put_function(MLINK link, const char* head, int count) {
 // The calls tests may make fail; constant-initialised, so no call ever finds it empty.
 namespace ml::testing {
 namespace {
-constexpr LinkCalls libraryCalls{put_function};
-LinkCalls overridableCalls = libraryCalls;
+constexpr LinkCalls kLibraryCalls{put_function};
+LinkCalls overridable_calls = kLibraryCalls;
 }  // namespace
 
 const LinkCalls& LibraryCalls() {
-    return libraryCalls;
+    return kLibraryCalls;
 }
 
 LinkCalls& OverridableCalls() {
-    return overridableCalls;
+    return overridable_calls;
 }
 
 }  // namespace ml::testing
@@ -63,7 +63,7 @@ LinkCalls& OverridableCalls() {
 extern "C" {
 
 int MLPutFunction(MLINK link, const char* head, int count) {
-    return ml::testing::overridableCalls.MLPutFunction(link, head, count);
+    return ml::testing::overridable_calls.MLPutFunction(link, head, count);
 }
 
 int MLPutString(MLINK link, const char* text) {

@@ -3,7 +3,7 @@
 
 namespace {
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool kRegistered = [] {
     sas::RegisterLocalProvider();
     return true;
 }();

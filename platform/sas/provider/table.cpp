@@ -22,9 +22,9 @@ DataSet OpenDataSet(const std::string& hostPath, const std::string& displayName)
 }  // namespace
 
 DataSetTable::DataSetTable(const std::string& hostPath, const std::string& displayName)
-    : dataSet_(OpenDataSet(hostPath, displayName)), cursor_(dataSet_), decoder_(dataSet_.encoding()) {
+    : dataSet_(OpenDataSet(hostPath, displayName)), cursor_(dataSet_), decoder_(dataSet_.TextEncoding()) {
     try {
-        for (const sas::Column& column : dataSet_.columns()) {
+        for (const sas::Column& column : dataSet_.Columns()) {
             columns_.push_back(
                 {decoder_.ToUtf16(column.name), column.kind == ColumnKind::Number ? ADODB::adDouble : ADODB::adChar});
         }
@@ -34,7 +34,7 @@ DataSetTable::DataSetTable(const std::string& hostPath, const std::string& displ
 }
 
 std::int64_t DataSetTable::RecordCount() const {
-    return static_cast<std::int64_t>(dataSet_.rowCount());
+    return static_cast<std::int64_t>(dataSet_.RowCount());
 }
 
 bool DataSetTable::Next() {

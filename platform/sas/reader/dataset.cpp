@@ -94,21 +94,21 @@ DataSet DataSet::FromBuffer(std::span<const std::uint8_t> bytes, const std::stri
     return DataSet(Load(detail::MemorySource(bytes), displayName, options));
 }
 
-const std::vector<Column>& DataSet::columns() const {
+const std::vector<Column>& DataSet::Columns() const {
     return state_->metadata.columns;
 }
 
-std::uint64_t DataSet::rowCount() const {
+std::uint64_t DataSet::RowCount() const {
     return state_->metadata.totalRows - state_->metadata.deletedRows;
 }
 
-const Encoding& DataSet::encoding() const {
+const Encoding& DataSet::TextEncoding() const {
     return state_->encoding;
 }
-const std::string& DataSet::displayName() const {
+const std::string& DataSet::DisplayName() const {
     return state_->displayName;
 }
-const std::string& DataSet::memberName() const {
+const std::string& DataSet::MemberName() const {
     return state_->header.datasetName;
 }
 

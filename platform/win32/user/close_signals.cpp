@@ -6,11 +6,11 @@
 namespace win32::user {
 namespace {
 
-constexpr std::array closeSignals{SIGTERM, SIGINT, SIGHUP};
+constexpr std::array kCloseSignals{SIGTERM, SIGINT, SIGHUP};
 
 volatile std::sig_atomic_t closeRequested = 0;
-std::array<struct sigaction, closeSignals.size()> previousActions{};
-std::array<bool, closeSignals.size()> watched{};
+std::array<struct sigaction, kCloseSignals.size()> previousActions{};
+std::array<bool, kCloseSignals.size()> watched{};
 
 extern "C" void NoteCloseRequest(int) {
     closeRequested = 1;
@@ -19,22 +19,23 @@ extern "C" void NoteCloseRequest(int) {
 }  // namespace
 
 void WatchCloseSignals() {
-    for (size_t i = 0; i < closeSignals.size(); ++i) {
+    for (size_t i = 0; i < kCloseSignals.size(); ++i) {
         struct sigaction action {};
         action.sa_handler = NoteCloseRequest;
         action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
-        if (sigaction(closeSignals[i], nullptr, &previousActions[i]) != 0 || previousActions[i].sa_handler == SIG_IGN) {
+        if (sigaction(kCloseSignals[i], nullptr, &previousActions[i]) != 0 ||
+            previousActions[i].sa_handler == SIG_IGN) {
             continue;
         }
-        watched[i] = sigaction(closeSignals[i], &action, nullptr) == 0;
+        watched[i] = sigaction(kCloseSignals[i], &action, nullptr) == 0;
     }
 }
 
 void StopWatchingCloseSignals() {
-    for (size_t i = 0; i < closeSignals.size(); ++i) {
+    for (size_t i = 0; i < kCloseSignals.size(); ++i) {
         if (watched[i]) {
-            sigaction(closeSignals[i], &previousActions[i], nullptr);
+            sigaction(kCloseSignals[i], &previousActions[i], nullptr);
             watched[i] = false;
         }
     }

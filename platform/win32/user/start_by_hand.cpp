@@ -48,7 +48,7 @@ std::optional<int> AnswerStartByHand(std::span<char* const> words, std::string_v
         return std::nullopt;
     }
     std::fputs(UsageText(ProgramPath(invokedAs)).c_str(), help ? stdout : stderr);
-    return help ? helpShownExitCode : noLinkWordsExitCode;
+    return help ? kHelpShownExitCode : kNoLinkWordsExitCode;
 }
 
 }  // namespace win32

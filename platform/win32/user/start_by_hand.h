@@ -10,8 +10,8 @@
 namespace win32 {
 
 // Exit codes of a start by hand, beside the program's 0 (quit requested) and 1 (any other end).
-inline constexpr int helpShownExitCode = 0;
-inline constexpr int noLinkWordsExitCode = 2;
+inline constexpr int kHelpShownExitCode = 0;
+inline constexpr int kNoLinkWordsExitCode = 2;
 
 // The exit code when the start was by hand and the text is written (help on standard
 // output, a start without words on standard error); nullopt for a kernel's start.

@@ -11,7 +11,7 @@
 namespace win32 {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, int>, 12> showCommandNames{{
+constexpr std::array<std::pair<std::string_view, int>, 12> kShowCommandNames{{
     {"SW_HIDE", SW_HIDE},
     {"SW_SHOWNORMAL", SW_SHOWNORMAL},
     {"SW_SHOWMINIMIZED", SW_SHOWMINIMIZED},
@@ -29,7 +29,7 @@ constexpr std::array<std::pair<std::string_view, int>, 12> showCommandNames{{
 }  // namespace
 
 std::optional<int> ShowCommandNamed(std::string_view value) {
-    for (const auto& [name, command] : showCommandNames) {
+    for (const auto& [name, command] : kShowCommandNames) {
         if (value == name) {
             return command;
         }
@@ -43,7 +43,7 @@ std::optional<int> ShowCommandNamed(std::string_view value) {
 }
 
 int StartupShowCommand() {
-    const char* value = std::getenv(showWindowSetting);
+    const char* value = std::getenv(kShowWindowSetting);
     if (value == nullptr) {
         return SW_SHOWDEFAULT;
     }
@@ -52,9 +52,9 @@ int StartupShowCommand() {
         std::fprintf(stderr,
                      "%s=%s is not a show command (a number 0 to 11 or a name such as SW_HIDE); "
                      "starting with SW_SHOWDEFAULT\n",
-                     showWindowSetting, value);
+                     kShowWindowSetting, value);
     }
-    unsetenv(showWindowSetting);
+    unsetenv(kShowWindowSetting);
     return command.value_or(SW_SHOWDEFAULT);
 }
 

@@ -9,7 +9,7 @@
 
 namespace win32 {
 
-inline constexpr const char* showWindowSetting = "STARTUPINFO_SHOWWINDOW";
+inline constexpr const char* kShowWindowSetting = "STARTUPINFO_SHOWWINDOW";
 
 // The show command a setting's value names, if it names one.
 std::optional<int> ShowCommandNamed(std::string_view value);

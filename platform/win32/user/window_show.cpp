@@ -25,11 +25,11 @@ void SetStyle(HWND window, DWORD style) {
 
 // A minimised window opens only when its procedure agrees.
 DWORD Opened(HWND window, DWORD style, DWORD sizing) {
-    constexpr DWORD sizingBits = WS_MINIMIZE | WS_MAXIMIZE;
+    constexpr DWORD kSizingBits = WS_MINIMIZE | WS_MAXIMIZE;
     if ((style & WS_MINIMIZE) && SendMessageA(window, WM_QUERYOPEN, 0, 0) == 0) {
         return style;
     }
-    return (style & ~sizingBits) | sizing;
+    return (style & ~kSizingBits) | sizing;
 }
 
 }  // namespace

@@ -11,16 +11,16 @@
 
 namespace {
 
-constexpr const char* moduleName = "win32_user_test_module";
+constexpr const char* kModuleName = "win32_user_test_module";
 
 TEST(Modules, AModuleIsReportedOnlyWhileLoadedAndAskingDoesNotLoadIt) {
-    EXPECT_EQ(GetModuleHandleA(moduleName), nullptr);
+    EXPECT_EQ(GetModuleHandleA(kModuleName), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
-    EXPECT_EQ(GetModuleHandleA(moduleName), nullptr);
+    EXPECT_EQ(GetModuleHandleA(kModuleName), nullptr);
 
     void* loaded = dlopen(TEST_MODULE_PATH, RTLD_NOW);
     ASSERT_NE(loaded, nullptr) << dlerror();
-    HMODULE module = GetModuleHandleA(moduleName);
+    HMODULE module = GetModuleHandleA(kModuleName);
     EXPECT_NE(module, nullptr);
     EXPECT_EQ(GetModuleHandleA("WIN32_USER_TEST_MODULE.DLL"), nullptr) << "names keep their case";
     EXPECT_EQ(GetModuleHandleA("win32_user_test_module.dll"), module);

@@ -24,11 +24,11 @@ TEST(StartupInfo, ShowCommandsAreNamedByNumberOrByName) {
 }
 
 TEST(StartupInfo, TheSettingIsTakenOutOfTheEnvironmentAndItsAbsenceMeansShowDefault) {
-    setenv(win32::showWindowSetting, "SW_HIDE", 1);
+    setenv(win32::kShowWindowSetting, "SW_HIDE", 1);
     EXPECT_EQ(win32::StartupShowCommand(), SW_HIDE);
-    EXPECT_EQ(std::getenv(win32::showWindowSetting), nullptr);
+    EXPECT_EQ(std::getenv(win32::kShowWindowSetting), nullptr);
     EXPECT_EQ(win32::StartupShowCommand(), SW_SHOWDEFAULT);
-    setenv(win32::showWindowSetting, "bogus", 1);
+    setenv(win32::kShowWindowSetting, "bogus", 1);
     testing::internal::CaptureStderr();
     EXPECT_EQ(win32::StartupShowCommand(), SW_SHOWDEFAULT);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("STARTUPINFO_SHOWWINDOW=bogus"), std::string::npos);

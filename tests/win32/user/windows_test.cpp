@@ -16,17 +16,17 @@ class Windows : public testing::Test {
   protected:
     void SetUp() override { recording::Reset(); }
     void TearDown() override {
-        for (HWND window : created) {
+        for (HWND window : created_) {
             if (IsWindow(window)) {
                 DestroyWindow(window);
             }
         }
     }
     HWND Track(HWND window) {
-        created.push_back(window);
+        created_.push_back(window);
         return window;
     }
-    std::vector<HWND> created;
+    std::vector<HWND> created_;
 };
 
 std::string TitleOf(HWND window) {
@@ -168,20 +168,20 @@ TEST_P(ShowWindowCases, ChangesShowStateAndAsksAMinimisedWindowBeforeOpening) {
     EXPECT_EQ(std::find(messages.begin(), messages.end(), WM_QUERYOPEN) != messages.end(), c.queryOpenSent);
 }
 
-constexpr DWORD plain = WS_OVERLAPPEDWINDOW;
-constexpr DWORD minimised = WS_OVERLAPPEDWINDOW | WS_MINIMIZE;
+constexpr DWORD kPlain = WS_OVERLAPPEDWINDOW;
+constexpr DWORD kMinimised = WS_OVERLAPPEDWINDOW | WS_MINIMIZE;
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ShowWindowCases,
-    testing::Values(ShowCase{"MinimiseShowsMinimised", plain, SW_MINIMIZE, -1, true, false, true, false},
-                    ShowCase{"RestoreOpensWhenAllowed", minimised, SW_RESTORE, -1, false, false, true, true},
-                    ShowCase{"RestoreRefusedStaysMinimised", minimised, SW_RESTORE, 0, true, false, true, true},
-                    ShowCase{"ShowNormalRefusedStaysMinimised", minimised, SW_SHOWNORMAL, 0, true, false, true, true},
-                    ShowCase{"MaximiseRefusedStaysMinimised", minimised, SW_SHOWMAXIMIZED, 0, true, false, true, true},
-                    ShowCase{"MaximiseFromMinimised", minimised, SW_SHOWMAXIMIZED, -1, false, true, true, true},
-                    ShowCase{"ShowKeepsMinimised", minimised, SW_SHOW, -1, true, false, true, false},
-                    ShowCase{"RestoreOfNormalAsksNothing", plain, SW_RESTORE, 0, false, false, true, false},
-                    ShowCase{"HideKeepsMinimised", minimised, SW_HIDE, -1, true, false, false, false}),
+    testing::Values(ShowCase{"MinimiseShowsMinimised", kPlain, SW_MINIMIZE, -1, true, false, true, false},
+                    ShowCase{"RestoreOpensWhenAllowed", kMinimised, SW_RESTORE, -1, false, false, true, true},
+                    ShowCase{"RestoreRefusedStaysMinimised", kMinimised, SW_RESTORE, 0, true, false, true, true},
+                    ShowCase{"ShowNormalRefusedStaysMinimised", kMinimised, SW_SHOWNORMAL, 0, true, false, true, true},
+                    ShowCase{"MaximiseRefusedStaysMinimised", kMinimised, SW_SHOWMAXIMIZED, 0, true, false, true, true},
+                    ShowCase{"MaximiseFromMinimised", kMinimised, SW_SHOWMAXIMIZED, -1, false, true, true, true},
+                    ShowCase{"ShowKeepsMinimised", kMinimised, SW_SHOW, -1, true, false, true, false},
+                    ShowCase{"RestoreOfNormalAsksNothing", kPlain, SW_RESTORE, 0, false, false, true, false},
+                    ShowCase{"HideKeepsMinimised", kMinimised, SW_HIDE, -1, true, false, false, false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(Windows, ShowWindowAnswersWhetherTheWindowWasVisibleAndRejectsUnknownCommands) {
@@ -195,7 +195,7 @@ TEST_F(Windows, ShowWindowAnswersWhetherTheWindowWasVisibleAndRejectsUnknownComm
 
 TEST_F(Windows, SystemRestoreCommandGoesThroughQueryOpen) {
     recording::answers[WM_QUERYOPEN] = 0;
-    HWND window = Track(CreateRecordingWindow("r", minimised));
+    HWND window = Track(CreateRecordingWindow("r", kMinimised));
     SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
     EXPECT_TRUE(IsIconic(window));
     recording::answers.clear();

@@ -333,7 +333,8 @@ class Parser {
     // Counts levels of nesting against maximumNesting. A call chain f[][]... or
     // a::b::... nests without recursing here, yet evaluating, printing and
     // freeing the result recurse once per level: each link counts as well.
-    struct NestingGuard {
+    class NestingGuard {
+      public:
         explicit NestingGuard(Parser& parser) : parser_(parser) { Enter(); }
         void Enter() {
             ++levels_;
@@ -342,6 +343,8 @@ class Parser {
             }
         }
         ~NestingGuard() { parser_.nesting_ -= levels_; }
+
+      private:
         Parser& parser_;
         int levels_ = 0;
     };

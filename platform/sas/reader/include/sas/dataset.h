@@ -31,13 +31,13 @@ class DataSet {
     static DataSet FromBuffer(std::span<const std::uint8_t> bytes, const std::string& displayName,
                               const OpenOptions& options = {});
 
-    const std::vector<Column>& columns() const;
+    const std::vector<Column>& Columns() const;
     // Rows that are not deleted.
-    std::uint64_t rowCount() const;
-    const Encoding& encoding() const;
-    const std::string& displayName() const;
+    std::uint64_t RowCount() const;
+    const Encoding& TextEncoding() const;
+    const std::string& DisplayName() const;
     // The name SAS gave the data set, raw bytes.
-    const std::string& memberName() const;
+    const std::string& MemberName() const;
 
   private:
     explicit DataSet(std::shared_ptr<const detail::DataSetState> state);
