@@ -8,7 +8,7 @@ namespace ado {
 
 namespace {
 
-[[maybe_unused]] const bool registered = [] {
+[[maybe_unused]] const bool kRegistered = [] {
     com::RegisterClass(__uuidof(ADODB::Connection), detail::CreateObject<detail::ConnectionObject>);
     com::RegisterClass(__uuidof(ADODB::Recordset), detail::CreateObject<detail::RecordsetObject>);
     return true;
