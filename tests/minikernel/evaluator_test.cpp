@@ -150,10 +150,10 @@ TEST(MinikernelLookingIntoAList, TakesPartsAsTheKernelDoes) {
               {"t[[All, 4]]", "Part[{{\"a\", \"b\", \"c\"}, {1, 2, 3}, {4, 5, 6}}, All, 4]",
                "Part::partw: Part 4 of {\"a\", \"b\", \"c\"} does not exist.\n"},
               {"t[[2, 1, 1]]", "Part[{{\"a\", \"b\", \"c\"}, {1, 2, 3}, {4, 5, 6}}, 2, 1, 1]",
-               "Part::partd: Part specification Part[{{\"a\", \"b\", \"c\"}, {1, 2, 3}, {4, 5, 6}}, 2, 1, 1] is "
-               "longer than depth of object.\n"},
+               "Part::partd: The indices of Part[{{\"a\", \"b\", \"c\"}, {1, 2, 3}, {4, 5, 6}}, 2, 1, 1] go "
+               "deeper than the object.\n"},
               {"t[[\"x\"]]", "Part[{{\"a\", \"b\", \"c\"}, {1, 2, 3}, {4, 5, 6}}, \"x\"]",
-               "Part::pkspec1: The expression \"x\" cannot be used as a part specification.\n"},
+               "Part::pkspec1: The expression \"x\" cannot be used as a part index.\n"},
               {"t[[99999999999999999999]]", "Part[{{\"a\", \"b\", \"c\"}, {1, 2, 3}, {4, 5, 6}}, 99999999999999999999]",
                "Part::partw: Part 99999999999999999999 of {{\"a\", \"b\", \"c\"}, {1, 2, 3}, {4, 5, 6}} does not "
                "exist.\n"},
@@ -190,7 +190,7 @@ TEST(MinikernelLookingIntoAList, CountsTakesAndDropsAsTheKernelDoes) {
               {"Take[x, {4, 2}]", "Take[{1, 2, 3, 4, 5}, {4, 2}]",
                "Take::take: Cannot take positions 4 through 2 in {1, 2, 3, 4, 5}.\n"},
               {"Take[x, a]", "Take[{1, 2, 3, 4, 5}, a]",
-               "Take::seqs: Sequence specification (+n, -n, {+n}, {-n}, {m, n}) expected at position 2 in "
+               "Take::seqs: A count or range (+n, -n, {+n}, {-n}, {m, n}) is expected at position 2 in "
                "Take[{1, 2, 3, 4, 5}, a].\n"},
               {"Drop[x, 2]", "{3, 4, 5}"},
               {"Drop[x, -2]", "{1, 2, 3}"},

@@ -58,12 +58,12 @@ class Looker {
     }
 
   private:
-    std::optional<Expression> PartOf(const Expression& x, Arguments specification) {
-        if (specification.empty()) {
+    std::optional<Expression> PartOf(const Expression& x, Arguments indices) {
+        if (indices.empty()) {
             return x;
         }
-        const Expression& spec = specification.front();
-        if (spec.IsSymbol("All")) {
+        const Expression& wanted = indices.front();
+        if (wanted.IsSymbol("All")) {
             if (x.IsAtom()) {
                 issue_("Part", "partd", {call_});
                 return std::nullopt;
@@ -71,7 +71,7 @@ class Looker {
             PartsBuilder parts(x.Parts().size());
             parts.Add(x.Head());
             for (const Expression& argument : x.Arguments()) {
-                std::optional<Expression> part = PartOf(argument, specification.subspan(1));
+                std::optional<Expression> part = PartOf(argument, indices.subspan(1));
                 if (!part) {
                     return std::nullopt;
                 }
@@ -79,13 +79,13 @@ class Looker {
             }
             return parts.Finish();
         }
-        if (spec.Kind() != ExpressionKind::Integer) {
-            issue_("Part", "pkspec1", {spec});
+        if (wanted.Kind() != ExpressionKind::Integer) {
+            issue_("Part", "pkspec1", {wanted});
             return std::nullopt;
         }
-        const std::optional<int64_t> index = SmallInteger(spec);
+        const std::optional<int64_t> index = SmallInteger(wanted);
         if (index == 0) {
-            return PartOf(x.IsAtom() ? AtomHead(x) : x.Head(), specification.subspan(1));
+            return PartOf(x.IsAtom() ? AtomHead(x) : x.Head(), indices.subspan(1));
         }
         if (x.IsAtom()) {
             issue_("Part", "partd", {call_});
@@ -93,15 +93,15 @@ class Looker {
         }
         const auto count = static_cast<int64_t>(x.ArgumentCount());
         if (!index || *index > count || *index < -count) {
-            issue_("Part", "partw", {spec, x});
+            issue_("Part", "partw", {wanted, x});
             return std::nullopt;
         }
         const int64_t position = *index > 0 ? *index - 1 : count + *index;
-        return PartOf(x.Argument(static_cast<std::size_t>(position)), specification.subspan(1));
+        return PartOf(x.Argument(static_cast<std::size_t>(position)), indices.subspan(1));
     }
 
-    Expression Part(const Expression& x, Arguments specification) {
-        std::optional<Expression> part = PartOf(x, specification);
+    Expression Part(const Expression& x, Arguments indices) {
+        std::optional<Expression> part = PartOf(x, indices);
         return part ? std::move(*part) : call_;
     }
 
@@ -153,7 +153,7 @@ class Looker {
     }
 
     // Take[x, n], Take[x, -n], Take[x, {m, n}], Take[x, {n}], and Drop alike.
-    Expression TakeOrDrop(const Expression& x, const Expression& spec, bool take) {
+    Expression TakeOrDrop(const Expression& x, const Expression& range, bool take) {
         const char* name = take ? "Take" : "Drop";
         if (x.IsAtom()) {
             issue_(name, "normal", {Expression::Integer(1), call_});
@@ -165,13 +165,13 @@ class Looker {
         int64_t to = 0;
         Expression fromGiven;
         Expression toGiven;
-        if (const std::optional<int64_t> n = SmallInteger(spec)) {
+        if (const std::optional<int64_t> n = SmallInteger(range)) {
             from = *n >= 0 ? 1 : *n;
             to = *n >= 0 ? *n : -1;
-        } else if (spec.HasHead("List") && (spec.ArgumentCount() == 1 || spec.ArgumentCount() == 2) &&
-                   SmallInteger(spec.Argument(0)) && SmallInteger(spec.Argument(spec.ArgumentCount() - 1))) {
-            from = *SmallInteger(spec.Argument(0));
-            to = *SmallInteger(spec.Argument(spec.ArgumentCount() - 1));
+        } else if (range.HasHead("List") && (range.ArgumentCount() == 1 || range.ArgumentCount() == 2) &&
+                   SmallInteger(range.Argument(0)) && SmallInteger(range.Argument(range.ArgumentCount() - 1))) {
+            from = *SmallInteger(range.Argument(0));
+            to = *SmallInteger(range.Argument(range.ArgumentCount() - 1));
         } else {
             issue_(name, "seqs", {call_, Expression::Integer(2)});
             return call_;
@@ -204,8 +204,8 @@ class Looker {
 const std::vector<std::pair<const char*, const char*>>& ListFunctionMessages() {
     static const std::vector<std::pair<const char*, const char*>> messages = {
         {"Part::partw", "Part `1` of `2` does not exist."},
-        {"Part::partd", "Part specification `1` is longer than depth of object."},
-        {"Part::pkspec1", "The expression `1` cannot be used as a part specification."},
+        {"Part::partd", "The indices of `1` go deeper than the object."},
+        {"Part::pkspec1", "The expression `1` cannot be used as a part index."},
         {"First::nofirst", "`1` has zero length and no first element."},
         {"Last::nolast", "`1` has zero length and no last element."},
         {"First::normal", "Nonatomic expression expected at position `1` in `2`."},
@@ -214,8 +214,8 @@ const std::vector<std::pair<const char*, const char*>>& ListFunctionMessages() {
         {"Drop::normal", "Nonatomic expression expected at position `1` in `2`."},
         {"Take::take", "Cannot take positions `1` through `2` in `3`."},
         {"Drop::drop", "Cannot drop positions `1` through `2` in `3`."},
-        {"Take::seqs", "Sequence specification (+n, -n, {+n}, {-n}, {m, n}) expected at position `2` in `1`."},
-        {"Drop::seqs", "Sequence specification (+n, -n, {+n}, {-n}, {m, n}) expected at position `2` in `1`."},
+        {"Take::seqs", "A count or range (+n, -n, {+n}, {-n}, {m, n}) is expected at position `2` in `1`."},
+        {"Drop::seqs", "A count or range (+n, -n, {+n}, {-n}, {m, n}) is expected at position `2` in `1`."},
         {"Length::argx", "`1` called with `2` arguments; 1 argument is expected."},
         {"First::argx", "`1` called with `2` arguments; 1 argument is expected."},
         {"Last::argx", "`1` called with `2` arguments; 1 argument is expected."},
