@@ -1,9 +1,6 @@
 #include "narrow_text.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
-#include <cstring>
 #include <new>
 
 #include <windows.h>
@@ -28,34 +25,6 @@ bool AllAscii(const OLECHAR* text, int length) {
         seen |= text[i];
     }
     return seen < 0x80;
-}
-
-// Four units at a time while they are ASCII and not NUL, then one at a time;
-// false at the first unit that is neither.
-bool CopiedAsAscii(const OLECHAR* text, unsigned length, char* narrow) {
-    unsigned i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t highBits = 0xFF80FF80FF80FF80;
-        constexpr std::uint64_t lowBit7 = 0x0080008000800080;
-        for (; i + 4 <= length; i += 4) {
-            std::uint64_t units;
-            std::memcpy(&units, text + i, sizeof units);
-            // An ASCII unit plus 0x7F sets bit 7 exactly when it is not NUL.
-            if ((units & highBits) != 0 || ((units + 0x007F007F007F007F) & lowBit7) != lowBit7) {
-                break;
-            }
-            units = (units | units >> 8) & 0x0000FFFF0000FFFF;
-            const auto bytes = static_cast<std::uint32_t>(units | units >> 16);
-            std::memcpy(narrow + i, &bytes, sizeof bytes);
-        }
-    }
-    for (; i < length; ++i) {
-        if (text[i] == 0 || text[i] >= 0x80) {
-            return false;
-        }
-        narrow[i] = static_cast<char>(text[i]);
-    }
-    return true;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // page); the other way, _bstr_t converts. Failures raise _com_error.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -17,11 +19,71 @@
 // allocates a copy for each value, and this runs once per text value read.
 void NarrowFromWide(const OLECHAR* text, unsigned length, std::string& out);
 
+#if defined(__SSE2__)
+// Two bits set for each of the eight units that is ASCII and not NUL.
+inline int AsciiUnitsMask(__m128i units) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+    return _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi16(units, zero), ascii));
+}
+#endif
+
+// Copies the text's units to narrow as bytes while they are ASCII and not NUL
+// (every ANSI code page keeps ASCII as it is); false at the first unit that is
+// neither, with narrow holding a part of the text. Eight or four units at a time
+// where SSE2 is there, the last piece read overlapping the one before; four at a
+// time in a 64-bit word elsewhere.
+inline bool CopiedAsAscii(const OLECHAR* text, unsigned length, char* narrow) {
+    unsigned i = 0;
+#if defined(__SSE2__)
+    const auto narrow8 = [&](unsigned at) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(narrow + at), _mm_packus_epi16(units, units));
+        return AsciiUnitsMask(units) == 0xFFFF;
+    };
+    const auto narrow4 = [&](unsigned at) {
+        const __m128i units = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + at));
+        const int four = _mm_cvtsi128_si32(_mm_packus_epi16(units, units));
+        std::memcpy(narrow + at, &four, sizeof four);
+        return (AsciiUnitsMask(units) & 0xFF) == 0xFF;
+    };
+    if (length >= 8) {
+        for (; i + 8 <= length; i += 8)
+            if (!narrow8(i)) return false;
+        return i == length || narrow8(length - 8);
+    }
+    if (length >= 4) {
+        return narrow4(0) && narrow4(length - 4);
+    }
+#else
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t highBits = 0xFF80FF80FF80FF80;
+        constexpr std::uint64_t lowBit7 = 0x0080008000800080;
+        for (; i + 4 <= length; i += 4) {
+            std::uint64_t units;
+            std::memcpy(&units, text + i, sizeof units);
+            // An ASCII unit plus 0x7F sets bit 7 exactly when it is not NUL.
+            if ((units & highBits) != 0 || ((units + 0x007F007F007F007F) & lowBit7) != lowBit7) {
+                return false;
+            }
+            units = (units | units >> 8) & 0x0000FFFF0000FFFF;
+            const auto bytes = static_cast<std::uint32_t>(units | units >> 16);
+            std::memcpy(narrow + i, &bytes, sizeof bytes);
+        }
+    }
+#endif
+    for (; i < length; ++i) {
+        if (text[i] == 0 || text[i] >= 0x80) return false;
+        narrow[i] = static_cast<char>(text[i]);
+    }
+    return true;
+}
+
 // One narrow text at a time, NUL-terminated, in a buffer that only grows: the
 // text of every value read passes through it. An ASCII text without a NUL is
-// narrowed inline, eight or four units at a time where SSE2 is there (a text of
-// the wide benchmark, 4 to 8 characters: 51 instructions, against 79 through
-// NarrowFromWide and std::string's resizing); any other goes through NarrowFromWide.
+// narrowed inline (a text of the wide benchmark, 4 to 8 characters: 51
+// instructions, against 79 through NarrowFromWide and std::string's resizing);
+// any other goes through NarrowFromWide.
 class NarrowText {
   public:
     void Assign(const OLECHAR* text, unsigned length) {
@@ -37,44 +99,6 @@ class NarrowText {
     bool empty() const { return size_ == 0; }
 
   private:
-    static bool CopiedAsAscii(const OLECHAR* text, unsigned length, char* narrow) {
-        unsigned i = 0;
-#if defined(__SSE2__)
-        // Eight or four units at a time, the last piece read overlapping the one before.
-        const auto narrow8 = [&](unsigned at) {
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-            const __m128i ascii =
-                _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
-            const __m128i nul = _mm_cmpeq_epi16(units, zero);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(narrow + at), _mm_packus_epi16(units, units));
-            return _mm_movemask_epi8(_mm_andnot_si128(nul, ascii)) == 0xFFFF;
-        };
-        if (length >= 8) {
-            for (; i + 8 <= length; i += 8)
-                if (!narrow8(i)) return false;
-            return i == length || narrow8(length - 8);
-        }
-        if (length >= 4) {
-            const auto narrow4 = [&](unsigned at) {
-                const __m128i zero = _mm_setzero_si128();
-                const __m128i units = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + at));
-                const __m128i ascii =
-                    _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
-                const __m128i nul = _mm_cmpeq_epi16(units, zero);
-                const int four = _mm_cvtsi128_si32(_mm_packus_epi16(units, units));
-                std::memcpy(narrow + at, &four, sizeof four);
-                return (_mm_movemask_epi8(_mm_andnot_si128(nul, ascii)) & 0xFF) == 0xFF;
-            };
-            return narrow4(0) && narrow4(length - 4);
-        }
-#endif
-        for (; i < length; ++i) {
-            if (text[i] == 0 || text[i] >= 0x80) return false;
-            narrow[i] = static_cast<char>(text[i]);
-        }
-        return true;
-    }
     void AssignSlowly(const OLECHAR* text, unsigned length);
 
     std::string buffer_;
