@@ -45,20 +45,9 @@ void ZeroWords(char* p, std::size_t n) {
 [[gnu::always_inline]] inline BSTR AllocateBytes(const void* source, std::size_t bytes) {
     if (bytes > kMaxBytes || !com::detail::StringAllocationAllowed()) [[unlikely]]
         return nullptr;
-    const std::size_t size = BlockSize(bytes);
-    // A cached block is a whole size class, room enough to zero in words.
-    const std::size_t c = com::detail::StringClassOf(size);
-    auto& cache = com::detail::stringCache;
-    char* block;
-    bool wholeClass = false;
-    if (c != com::detail::kStringClasses && cache.state == com::detail::CacheState::Open && cache.count[c] > 0)
-        [[likely]] {
-        block = static_cast<char*>(cache.blocks[c][--cache.count[c]]);
-        wholeClass = true;
-    } else {
-        block = static_cast<char*>(com::detail::AllocateStringBlock(size));
-        if (block == nullptr) return nullptr;
-    }
+    bool wholeClass;
+    char* block = static_cast<char*>(com::detail::AllocateStringBlockFast(BlockSize(bytes), wholeClass));
+    if (block == nullptr) return nullptr;
     const uint32_t length = static_cast<uint32_t>(bytes);
     std::memcpy(block + kHeader - sizeof length, &length, sizeof length);
     char* text = block + kHeader;

@@ -37,9 +37,12 @@ inline std::size_t StringClassOf(std::size_t size) {
     return size == 0 || c >= kStringClasses ? kStringClasses : c;
 }
 
-inline void* AllocateStringBlockFast(std::size_t size) {
+// wholeClass: whether the block came from the cache, and so is a whole size
+// class, room enough to zero in words.
+inline void* AllocateStringBlockFast(std::size_t size, bool& wholeClass) {
     const std::size_t c = StringClassOf(size);
-    if (c != kStringClasses && stringCache.state == CacheState::Open && stringCache.count[c] > 0) [[likely]]
+    wholeClass = c != kStringClasses && stringCache.state == CacheState::Open && stringCache.count[c] > 0;
+    if (wholeClass) [[likely]]
         return stringCache.blocks[c][--stringCache.count[c]];
     return AllocateStringBlock(size);
 }
