@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
 #include <filesystem>
 
 #include "file_contents.h"
@@ -9,12 +7,15 @@
 #include "language/reader.h"
 #include "language/short_form.h"
 #include "printers/input_form.h"
+#include "scratch_folder.h"
 #include "test_code_pages.h"
+#include "win32_test_hooks.h"
 
 namespace minikernel {
 namespace {
 
 using veldrin::testing::ReadFileText;
+using veldrin::testing::ScratchFolder;
 
 testing::Latin1CodePage latin1;
 
@@ -277,17 +278,14 @@ TEST(MinikernelShortForm, ShortensATableInAMessage) {
 }
 
 // A scratch folder of the test's own.
+// A scratch folder, and the paths of files in it.
 class ExportFolder {
   public:
-    ExportFolder() {
-        char name[] = "/tmp/minikernel-export-XXXXXX";
-        path_ = mkdtemp(name);
-    }
-    ~ExportFolder() { std::filesystem::remove_all(path_); }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    std::string File(const std::string& name) const { return (scratch_.path() / name).string(); }
+    const std::filesystem::path& Path() const { return scratch_.path(); }
 
   private:
-    std::string path_;
+    ScratchFolder scratch_;
 };
 
 TEST(MinikernelExport, WritesCsvAndJsonAsTheFormatsDoAndAnswersTheFileName) {
@@ -314,6 +312,11 @@ TEST(MinikernelExport, WritesCsvAndJsonAsTheFormatsDoAndAnswersTheFileName) {
     }
     EXPECT_EQ(session.Result("Export[\"" + windowsPath + "\", {{1}}]"), "\"" + windowsPath + "\"") << windowsPath;
     EXPECT_EQ(ReadFileText(folder.File("z.csv")), "1\n");
+    // Any drive of the drive map, as the program's paths take it.
+    win32::testing::UseDriveMap("D=" + folder.Path().string());
+    EXPECT_EQ(session.Result("Export[\"D:\\\\d.csv\", {{2}}]"), "\"D:\\\\d.csv\"");
+    win32::testing::UseDriveMap("");
+    EXPECT_EQ(ReadFileText(folder.File("d.csv")), "2\n");
 }
 
 TEST(MinikernelExport, SaysWhyAFileWasNotWritten) {

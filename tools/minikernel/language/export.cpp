@@ -1,14 +1,16 @@
 #include "language/export.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <optional>
+#include <string>
 
+#include "language/ascii_case.h"
 #include "printers/output_buffer.h"
 #include "printers/result_format.h"
+#include "win32_host.h"
 
 namespace minikernel {
 namespace {
@@ -18,45 +20,51 @@ std::optional<Format> FormatOfName(std::string_view path) {
     if (dot == std::string_view::npos) {
         return std::nullopt;
     }
-    std::string extension(path.substr(dot + 1));
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(c | 0x20); });
+    const std::string extension = AsciiLowered(path.substr(dot + 1));
     if (extension == "csv") return Format::Csv;
     if (extension == "json") return Format::Json;
     return std::nullopt;
 }
 
-}  // namespace
-
-std::string HostPath(std::string_view path) {
-    if (path.size() < 3 || (path[0] != 'Z' && path[0] != 'z') || path[1] != ':' || path[2] != '\\') {
+// The host's path of a file that path names. A path on a drive (Z:\tmp\x.csv)
+// goes through the platform's drive map, as the program's paths do; the file
+// need not be there yet, so its folder is looked up and its name kept. Any
+// other path is the host's already.
+std::optional<std::string> HostPathOfFile(std::string_view path) {
+    const bool onDrive =
+        path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) != 0 && path[1] == ':' && path[2] == '\\';
+    if (!onDrive) {
         return std::string(path);
     }
-    std::string host(path.substr(2));
-    std::replace(host.begin(), host.end(), '\\', '/');
-    return host;
+    const std::size_t lastSlash = path.rfind('\\');
+    const std::optional<std::string> folder = win32::HostPathOf(path.substr(0, lastSlash == 2 ? 3 : lastSlash));
+    if (!folder) {
+        return std::nullopt;
+    }
+    const std::string_view name = path.substr(lastSlash + 1);
+    return *folder + (folder->ends_with('/') ? "" : "/") + std::string(name);
 }
+
+}  // namespace
 
 ExportOutcome ExportFile(std::string_view path, const Expression& expression, const CodePage& codePage) {
     const std::optional<Format> format = FormatOfName(path);
     if (!format) {
         return ExportOutcome::UnknownFormat;
     }
-    const int fd = open(HostPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const std::optional<std::string> hostPath = HostPathOfFile(path);
+    const int fd = hostPath ? open(hostPath->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666) : -1;
     if (fd < 0) {
         return ExportOutcome::CannotOpen;
     }
-    OutputBuffer::Mark written = 0;
+    bool whole = false;
     {
         OutputBuffer out(fd);
         const std::unique_ptr<ResultFormat> writer = MakeResultFormat(*format, out, codePage);
         PrintResult(expression, *writer);
         out.Flush();
-        written = out.Here();
+        whole = out.WriteError() == 0;
     }
-    // A full disk shows as a file shorter than what was written to it.
-    struct stat status {};
-    const bool whole = fstat(fd, &status) == 0 && static_cast<OutputBuffer::Mark>(status.st_size) == written;
     return close(fd) == 0 && whole ? ExportOutcome::Written : ExportOutcome::WriteFailed;
 }
 

@@ -12,10 +12,7 @@ namespace minikernel {
 
 enum class ExportOutcome { Written, UnknownFormat, CannotOpen, WriteFailed };
 
-// path is the host's, or one on the drive Z:, which names the host's root.
+// path is the host's, or one on a drive of the platform's drive map (Z: is the host's root).
 ExportOutcome ExportFile(std::string_view path, const Expression& expression, const CodePage& codePage);
-
-// The host path that path names: Z:\tmp\x.csv is /tmp/x.csv.
-std::string HostPath(std::string_view path);
 
 }  // namespace minikernel

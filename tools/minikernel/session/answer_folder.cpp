@@ -6,6 +6,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "language/ascii_case.h"
+
 namespace minikernel {
 namespace {
 
@@ -15,14 +17,6 @@ const char* Extension(Format format) {
         case Format::Csv: return ".csv";
         default: return ".m";
     }
-}
-
-std::string Lowered(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lowered;
 }
 
 std::string Reason(int error) {
@@ -39,14 +33,14 @@ AnswerFile::AnswerFile(int fd, std::filesystem::path writing, std::filesystem::p
       out_(std::make_unique<OutputBuffer>(fd)),
       results_(MakeResultFormat(format, *out_, codePage)),
       given_(given) {
-    given_.emplace(Lowered(path_.filename().string()), path_.filename().string());
+    given_.emplace(AsciiLowered(path_.filename().string()), path_.filename().string());
 }
 
 AnswerFile::~AnswerFile() {
     Close();
     if (!kept_) {
         unlink(writing_.c_str());
-        given_.erase(Lowered(path_.filename().string()));
+        given_.erase(AsciiLowered(path_.filename().string()));
     }
 }
 
@@ -105,7 +99,7 @@ std::string AnswerFolder::DataSetName(std::string_view path, const CodePage& cod
     }
     std::string_view name = path.substr(start);
     constexpr std::string_view extension = ".sas7bdat";
-    if (name.size() > extension.size() && Lowered(name.substr(name.size() - extension.size())) == extension) {
+    if (name.size() > extension.size() && AsciiLowered(name.substr(name.size() - extension.size())) == extension) {
         name.remove_suffix(extension.size());
     }
     return std::string(name);
@@ -115,11 +109,11 @@ AnswerFolder::Opened AnswerFolder::Open(std::string_view dataSetPath) {
     Opened opened;
     const std::string name = DataSetName(dataSetPath, codePage_);
     std::string file = name + Extension(format_);
-    for (int number = 2; given_.count(Lowered(file)) != 0; ++number) {
+    for (int number = 2; given_.count(AsciiLowered(file)) != 0; ++number) {
         file = name + "-" + std::to_string(number) + Extension(format_);
     }
     if (file != name + Extension(format_)) {
-        opened.taken = given_.at(Lowered(name + Extension(format_)));
+        opened.taken = given_.at(AsciiLowered(name + Extension(format_)));
     }
     const std::filesystem::path path = folder_ / file;
     std::filesystem::path writing = folder_ / ("." + file + "." + std::to_string(getpid()) + ".part");

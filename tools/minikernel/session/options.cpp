@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "language/ascii_case.h"
 #include "language/reader.h"
 #include "mathlink.h"
 #include "session/link_writer.h"
@@ -40,14 +41,6 @@ const char* const shortUsageText =
     "usage: minikernel [OPTIONS] -- PROGRAM [ARG...]; minikernel --help lists the options\n";
 
 namespace {
-
-std::string Lowered(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lowered;
-}
 
 // A word before -- that is no option: most often an expression without its -e,
 // or the program without the -- before it.
@@ -141,7 +134,7 @@ ParsedOptions ParseOptions(int argc, char** argv, const CodePage& codePage) {
         } else if (word == "--format") {
             const char* value = attached ? attached->data() : valueOf(word);
             if (value == nullptr) return parsed;
-            const std::optional<Format> format = ParseFormat(Lowered(value));
+            const std::optional<Format> format = ParseFormat(AsciiLowered(value));
             if (!format) {
                 parsed.error = "--format " + std::string(value) + ": the format is input, json, csv or none";
                 return parsed;
