@@ -1,4 +1,6 @@
 // sasgen: writes .sas7bdat files from a JSON description, or benchmark tables of any size.
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <fstream>
 #include <iostream>
@@ -25,112 +27,136 @@ struct UsageError {
     std::string message;
 };
 
+// CLI11 reads unsigned numbers with strtoull in base 0, so -1 would wrap round to a
+// huge count, too large a number would stand for the largest, 010 would be octal
+// and 0x10 hex. Only a plain decimal in T's range passes, written back without
+// leading zeros for CLI11 to read as it is.
 template <typename T>
-T number_arg(std::string_view flag, std::string_view text) {
-    T value{};
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size()) {
-        throw UsageError{std::string(flag) + " takes a whole number, not \"" + std::string(text) + "\""};
-    }
-    return value;
+CLI::Validator whole_number() {
+    return {[](std::string& text) -> std::string {
+                T value{};
+                const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+                if (ec != std::errc{} || end != text.data() + text.size())
+                    return "takes a whole number, not \"" + text + "\"";
+                text = std::to_string(value);
+                return {};
+            },
+            ""};
 }
 
-int run_bench(const std::vector<std::string_view>& args) {
-    std::optional<std::uint64_t> rows;
+// A name that lookup knows; what says what kind of name it is when it is not known.
+template <typename Lookup>
+CLI::Validator known_name(Lookup lookup, std::string what) {
+    return {[lookup, what](std::string& name) -> std::string {
+                return lookup(name) ? std::string() : "unknown " + what + " \"" + name + "\"";
+            },
+            ""};
+}
+
+struct CommandLine {
+    std::optional<std::uint64_t> bench_rows;
     std::size_t columns = 10;
+    std::string compression = "none";
+    std::optional<std::string> encoding;
+    std::optional<std::string> hostile;
+    std::optional<std::uint32_t> page_size;  // unset: the default of --bench or of --hostile
+    sasgen::HostileOptions hostile_options;
+    std::vector<std::string> files;
+};
+
+// Options may come in any order and as --name=value; a repeated one takes its last value.
+CommandLine parse(int argc, char** argv) {
+    CommandLine line;
+    CLI::App app{"", "sasgen"};
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    CLI::Option* bench =
+        app.add_option("--bench", line.bench_rows)->type_name("ROWS")->transform(whole_number<std::uint64_t>());
+    CLI::Option* hostile = app.add_option("--hostile", line.hostile)
+                               ->type_name("KIND")
+                               ->check(known_name(sasgen::hostile_kind, "kind of hostile data set"));
+    bench->excludes(hostile);
+    app.add_option("--columns", line.columns)->type_name("N")->transform(whole_number<std::size_t>())->needs(bench);
+    app.add_option("--compression", line.compression)
+        ->type_name("none|char")
+        ->check(CLI::Validator(
+            [](std::string& name) -> std::string {
+                return name == "none" || name == "char" ? std::string() : "takes none or char, not \"" + name + "\"";
+            },
+            ""))
+        ->needs(bench);
+    app.add_option("--encoding", line.encoding)
+        ->type_name("NAME")
+        ->check(known_name(sasgen::encoding_code, "encoding"))
+        ->needs(bench);
+    app.add_option("--page-size", line.page_size)->type_name("BYTES")->transform(whole_number<std::uint32_t>());
+    app.add_option("--pages", line.hostile_options.pages)
+        ->type_name("N")
+        ->transform(whole_number<std::uint32_t>())
+        ->needs(hostile);
+    app.add_option("--width", line.hostile_options.width)
+        ->type_name("BYTES")
+        ->transform(whole_number<std::uint32_t>())
+        ->needs(hostile);
+    app.add_option("files", line.files);
+    app.parse(argc, argv);
+
+    const bool from_json = !line.bench_rows && !line.hostile;
+    if (from_json && line.page_size) throw UsageError{"--page-size needs --bench or --hostile"};
+    const std::size_t wanted = from_json ? 2 : 1;
+    if (line.files.size() > wanted) throw UsageError{"unexpected argument \"" + line.files[wanted] + "\""};
+    if (line.files.size() < wanted) {
+        throw UsageError{from_json         ? "expected an input and an output file"
+                         : line.bench_rows ? "--bench needs an output file"
+                                           : "--hostile needs an output file"};
+    }
+    return line;
+}
+
+int run_bench(const CommandLine& line) {
     sasgen::Options options;
-    options.page_size = 65536;
-    std::optional<std::string_view> out;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view a = args[i];
-        const auto value = [&]() -> std::string_view {
-            if (i + 1 >= args.size()) throw UsageError{std::string(a) + " needs a value"};
-            return args[++i];
-        };
-        if (a == "--bench")
-            rows = number_arg<std::uint64_t>(a, value());
-        else if (a == "--columns")
-            columns = number_arg<std::size_t>(a, value());
-        else if (a == "--page-size")
-            options.page_size = number_arg<std::uint32_t>(a, value());
-        else if (a == "--compression") {
-            const std::string_view c = value();
-            if (c == "char")
-                options.compression = sasgen::Compression::Char;
-            else if (c != "none")
-                throw UsageError{"--compression takes none or char"};
-        } else if (a == "--encoding") {
-            const std::string_view e = value();
-            const auto code = sasgen::encoding_code(e);
-            if (!code) throw UsageError{"unknown encoding \"" + std::string(e) + "\""};
-            options.encoding = *code;
-        } else if (!a.starts_with("--") && !out)
-            out = a;
-        else
-            throw UsageError{"unexpected argument \"" + std::string(a) + "\""};
-    }
-    if (!rows || !out) throw UsageError{"--bench needs ROWS and an output file"};
-    sasgen::cli::write_bench(*rows, columns, options, std::string(*out));
+    options.page_size = line.page_size.value_or(65536);
+    if (line.compression == "char") options.compression = sasgen::Compression::Char;
+    if (line.encoding) options.encoding = *sasgen::encoding_code(*line.encoding);
+    sasgen::cli::write_bench(*line.bench_rows, line.columns, options, line.files[0]);
     return 0;
 }
 
-int run_hostile(const std::vector<std::string_view>& args) {
-    std::optional<sasgen::Hostile> kind;
-    sasgen::HostileOptions options;
-    std::optional<std::string_view> out;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view a = args[i];
-        const auto value = [&]() -> std::string_view {
-            if (i + 1 >= args.size()) throw UsageError{std::string(a) + " needs a value"};
-            return args[++i];
-        };
-        if (a == "--hostile") {
-            const std::string_view name = value();
-            kind = sasgen::hostile_kind(name);
-            if (!kind) throw UsageError{"unknown kind of hostile data set \"" + std::string(name) + "\""};
-        } else if (a == "--pages")
-            options.pages = number_arg<std::uint32_t>(a, value());
-        else if (a == "--page-size")
-            options.page_size = number_arg<std::uint32_t>(a, value());
-        else if (a == "--width")
-            options.width = number_arg<std::uint32_t>(a, value());
-        else if (!a.starts_with("--") && !out)
-            out = a;
-        else
-            throw UsageError{"unexpected argument \"" + std::string(a) + "\""};
-    }
-    if (!kind || !out) throw UsageError{"--hostile needs a kind and an output file"};
-    const std::vector<std::uint8_t> bytes = sasgen::hostile_data_set(*kind, options);
-    std::ofstream file{std::string(*out), std::ios::binary};
+int run_hostile(const CommandLine& line) {
+    sasgen::HostileOptions options = line.hostile_options;
+    if (line.page_size) options.page_size = *line.page_size;
+    const std::vector<std::uint8_t> bytes = sasgen::hostile_data_set(*sasgen::hostile_kind(*line.hostile), options);
+    const std::string& out = line.files[0];
+    std::ofstream file{out, std::ios::binary};
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!file.flush()) throw std::runtime_error("cannot write " + std::string(*out));
+    if (!file.flush()) throw std::runtime_error("cannot write " + out);
     return 0;
 }
 
-int run_json(std::string_view in, std::string_view out) {
+int run_json(const std::string& in, const std::string& out) {
     if (in == "-") {
-        sasgen::cli::write_from_json(std::cin, std::string(out));
+        sasgen::cli::write_from_json(std::cin, out);
         return 0;
     }
-    std::ifstream file{std::string(in), std::ios::binary};
-    if (!file) throw std::runtime_error("cannot open " + std::string(in));
-    sasgen::cli::write_from_json(file, std::string(out));
+    std::ifstream file{in, std::ios::binary};
+    if (!file) throw std::runtime_error("cannot open " + in);
+    sasgen::cli::write_from_json(file, out);
     return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
     try {
-        if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-            std::cout << kUsage;
-            return 0;
-        }
-        if (!args.empty() && args[0] == "--bench") return run_bench(args);
-        if (!args.empty() && args[0] == "--hostile") return run_hostile(args);
-        if (args.size() == 2 && !args[0].starts_with("--")) return run_json(args[0], args[1]);
-        throw UsageError{"expected an input and an output file"};
+        const CommandLine line = parse(argc, argv);
+        if (line.bench_rows) return run_bench(line);
+        if (line.hostile) return run_hostile(line);
+        return run_json(line.files[0], line.files[1]);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << kUsage;
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "sasgen: " << e.what() << "\n" << kUsage;
+        return 2;
     } catch (const UsageError& e) {
         std::cerr << "sasgen: " << e.message << "\n" << kUsage;
         return 2;
