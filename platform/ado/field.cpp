@@ -37,13 +37,17 @@ HRESULT FieldObject::get_Name(BSTR* pbstr) {
     });
 }
 
-inline void FieldObject::ReadValue(VARIANT* pvar) {
+void FieldObject::ReadValue(Table& table, std::size_t column, VARIANT* pvar) {
     try {
-        table_->Value(column_, pvar);
+        table.Value(column, pvar);
     } catch (...) {
         VariantClear(pvar);
         throw;
     }
+}
+
+HRESULT FieldObject::ReadThroughValue(Table& table, std::size_t column, VARIANT* pvar) noexcept {
+    return Guarded(__uuidof(ADODB::Field), kSource, [&] { ReadValue(table, column, pvar); });
 }
 
 // Type and Value are asked once per value: the usual case is settled before
@@ -67,7 +71,7 @@ HRESULT FieldObject::TypeChecked(ADODB::DataTypeEnum* pDataType) {
 HRESULT FieldObject::get_Value(VARIANT* pvar) {
     if (pvar != nullptr && *state_ == CursorState::OnRow) [[likely]] {
         VariantInit(pvar);
-        return Guarded(__uuidof(ADODB::Field), kSource, [&] { ReadValue(pvar); });
+        return table_->ReadValue(column_, pvar, ReadThroughValue);
     }
     return ValueChecked(pvar);
 }
@@ -82,7 +86,7 @@ HRESULT FieldObject::ValueChecked(VARIANT* pvar) {
                  u"Field.Value of \"" + column.name +
                      u"\": Either BOF or EOF is True, or the current record has been deleted. Requested operation "
                      u"requires a current record.");
-        ReadValue(pvar);
+        ReadValue(*table_, column_, pvar);
     });
 }
 

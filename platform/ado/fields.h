@@ -30,7 +30,8 @@ class FieldObject final : public AdoObject<ADODB::Field> {
     const ColumnInfo& Column(const char16_t* member);
     HRESULT TypeChecked(ADODB::DataTypeEnum* pDataType);
     HRESULT ValueChecked(VARIANT* pvar);
-    void ReadValue(VARIANT* pvar);
+    static void ReadValue(Table& table, std::size_t column, VARIANT* pvar);
+    static HRESULT ReadThroughValue(Table& table, std::size_t column, VARIANT* pvar) noexcept;
 
     std::shared_ptr<Cursor> cursor_;
     // The cursor's state and table, each reached in one load on the road of

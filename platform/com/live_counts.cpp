@@ -21,6 +21,7 @@ long com::LiveStringCount() {
 }
 void com::FailStringAllocationsAfter(long allowed) {
     detail::stringAllocationsLeft.store(allowed);
+    detail::SettleStringRoads();
 }
 
 void com::detail::ObjectCreated() {

@@ -50,7 +50,7 @@ bool CacheWanted() {
 long Waiting(const StringCache& cache) {
     long waiting = 0;
     for (const auto& count : cache.count) {
-        const unsigned n = std::atomic_ref<const unsigned char>(count).load(std::memory_order_relaxed);
+        const unsigned n = __atomic_load_n(&count, __ATOMIC_RELAXED);
         if (n != kCacheClosed) waiting += n;
     }
     return waiting;
@@ -76,8 +76,8 @@ struct ThreadListing {
         StringCounts& counts = Strings();
         std::lock_guard lock(counts.mutex);
         // The freed blocks were waiting, not live: the count keeps its sum.
-        counts.ofEndedThreads += stringCache.net.load(std::memory_order_relaxed) - freed;
-        stringCache.net.store(0, std::memory_order_relaxed);
+        counts.ofEndedThreads += stringCache.net - freed;
+        stringCache.net = 0;
         std::erase(counts.threads, &stringCache);
         stringCache.state = CountState::Ended;
     }
@@ -93,8 +93,8 @@ struct ThreadListing {
 
 void Count(long n) {
     if (stringCache.state == CountState::Listed) [[likely]] {
-        // Only this thread writes its count, so a plain load and store suffice.
-        stringCache.net.store(stringCache.net.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+        // Only this thread writes its count; CountLiveStrings reads it atomically.
+        __atomic_store_n(&stringCache.net, stringCache.net + n, __ATOMIC_RELAXED);
         return;
     }
     // A string made or freed by a thread-local's destructor after the listing ended.
@@ -129,7 +129,7 @@ void FreeStringBlock(void* block, std::size_t size) {
     if (c != kStringClasses) {
         const unsigned n = stringCache.count[c];
         if (n < kBlocksPerStringClass) {
-            stringCache.blocks[c][n] = block;
+            stringCache.blocks[c][n] = static_cast<char*>(block);
             stringCache.count[c] = static_cast<unsigned char>(n + 1);
             return;
         }
@@ -143,7 +143,7 @@ long CountLiveStrings() {
     std::lock_guard lock(counts.mutex);
     long total = counts.ofEndedThreads;
     for (const StringCache* cache : counts.threads)
-        total += cache->net.load(std::memory_order_relaxed) - Waiting(*cache);
+        total += __atomic_load_n(&cache->net, __ATOMIC_RELAXED) - Waiting(*cache);
     return total;
 }
 

@@ -1,5 +1,8 @@
 #include "table.h"
 
+#include <bit>
+#include <cstring>
+
 #include "ansi_encoding.h"
 #include "oleauto.h"
 #include "winerror.h"
@@ -22,11 +25,18 @@ DataSet OpenDataSet(const std::string& hostPath, const std::string& displayName)
 }  // namespace
 
 DataSetTable::DataSetTable(const std::string& hostPath, const std::string& displayName)
-    : dataSet_(OpenDataSet(hostPath, displayName)), cursor_(dataSet_), decoder_(dataSet_.TextEncoding()) {
+    : dataSet_(OpenDataSet(hostPath, displayName)),
+      cursor_(dataSet_),
+      decoder_(dataSet_.TextEncoding()),
+      asciiCompatible_(decoder_.AsciiCompatible()) {
     try {
-        for (const sas::Column& column : dataSet_.Columns()) {
-            columns_.push_back(
-                {decoder_.ToUtf16(column.name), column.kind == ColumnKind::Number ? ADODB::adDouble : ADODB::adChar});
+        const std::vector<sas::Column>& columns = dataSet_.Columns();
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const sas::Column& column = columns[i];
+            const bool number = column.kind == ColumnKind::Number;
+            columns_.push_back({decoder_.ToUtf16(column.name), number ? ADODB::adDouble : ADODB::adChar});
+            const Cell::Kind kind = !number ? Cell::Text : cursor_.PlainNumber(i) ? Cell::PlainNumber : Cell::Number;
+            cells_.push_back({column.offset, number ? 0 : column.length, kind});
         }
     } catch (const FormatError& error) {
         Fail(error);
@@ -57,22 +67,20 @@ BSTR DataSetTable::Converted(std::string_view bytes) {
 }
 
 void DataSetTable::Value(std::size_t column, VARIANT* out) {
-    if (columns_[column].type == ADODB::adDouble) {
-        double number;
-        if (cursor_.Number(column, number)) {
-            out->vt = VT_R8;
-            out->dblVal = number;
-        } else {
-            out->vt = VT_NULL;
-        }
+    if (cells_[column].kind == Cell::Text) {
+        out->bstrVal = Text(column);
+        out->vt = VT_BSTR;
         return;
     }
-    out->bstrVal = Text(column);
-    out->vt = VT_BSTR;
+    double number;
+    if (cursor_.Number(column, number)) {
+        out->vt = VT_R8;
+        out->dblVal = number;
+    } else {
+        out->vt = VT_NULL;
+    }
 }
 
-// Out of line, so that a number's road saves and restores no registers: a
-// number costs 17 instructions here, where it took 35.
 BSTR DataSetTable::Text(std::size_t column) {
     const std::string_view bytes = cursor_.Text(column);
     BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(bytes.size()));
@@ -82,6 +90,44 @@ BSTR DataSetTable::Text(std::size_t column) {
         text = Converted(bytes);
     }
     return text;
+}
+
+// Once per value read: a number of 8 bytes in this machine's order is read
+// from the row here, with no call (12 instructions), an ASCII text on a road
+// of its own reached by a jump; every other value goes through Value.
+HRESULT DataSetTable::ReadValue(std::size_t column, VARIANT* out, ValueFallback fallback) noexcept {
+    const Cell& cell = cells_[column];
+    if (cell.kind == Cell::PlainNumber) [[likely]] {
+        std::uint64_t bits;
+        std::memcpy(&bits, cursor_.Row() + cell.offset, sizeof bits);
+        const double number = std::bit_cast<double>(bits);
+        if (number == number) [[likely]] {  // every SAS missing value is a NaN
+            out->vt = VT_R8;
+            out->dblVal = number;
+        } else {
+            out->vt = VT_NULL;
+        }
+        return S_OK;
+    }
+    if (cell.kind == Cell::Text) return TextValue(cell, column, out, fallback);
+    return fallback(*this, column, out);
+}
+
+// An ASCII text is trimmed, and widened straight into its BSTR, in one
+// function: no call but the allocation's. A text outside ASCII, or one that
+// found no memory, goes through Value.
+HRESULT DataSetTable::TextValue(const Cell& cell, std::size_t column, VARIANT* out, ValueFallback fallback) noexcept {
+    const char* bytes = reinterpret_cast<const char*>(cursor_.Row() + cell.offset);
+    const std::size_t length = Cursor::TrimmedLength(bytes, cell.length);
+    BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(length));
+    if (text == nullptr || !asciiCompatible_ ||
+        !detail::WidenAsciiBytes(bytes, length, reinterpret_cast<char16_t*>(text))) [[unlikely]] {
+        SysFreeString(text);
+        return fallback(*this, column, out);
+    }
+    out->bstrVal = text;
+    out->vt = VT_BSTR;
+    return S_OK;
 }
 
 }  // namespace sas::provider

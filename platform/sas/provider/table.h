@@ -1,6 +1,7 @@
 // One data set as an ADO table: numbers as VT_R8 or VT_NULL, texts as BSTRs.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,10 +23,22 @@ class DataSetTable final : public ado::Table {
     std::int64_t RecordCount() const override;
     bool Next() override;
     void Value(std::size_t column, VARIANT* out) override;
+    HRESULT ReadValue(std::size_t column, VARIANT* out, ValueFallback fallback) noexcept override;
 
   private:
+    // What a value read needs of its column, in one place.
+    struct Cell {
+        std::uint32_t offset;  // within a row
+        std::uint32_t length;  // bytes in a row, for texts
+        enum Kind : std::uint8_t { PlainNumber, Number, Text } kind;
+    };
+    // The current row's ASCII text of a character column, as a new BSTR into
+    // out, or fallback's answer. Out of line, so that a number's road saves
+    // and restores no registers.
+    [[gnu::noinline]] HRESULT TextValue(const Cell& cell, std::size_t column, VARIANT* out,
+                                        ValueFallback fallback) noexcept;
     // The current row's text of a character column, as a new BSTR.
-    [[gnu::noinline]] BSTR Text(std::size_t column);
+    BSTR Text(std::size_t column);
     // A text outside ASCII, through the data set's encoding.
     BSTR Converted(std::string_view bytes);
 
@@ -33,6 +46,8 @@ class DataSetTable final : public ado::Table {
     Cursor cursor_;
     TextDecoder decoder_;
     std::vector<ado::ColumnInfo> columns_;
+    std::vector<Cell> cells_;
+    bool asciiCompatible_;
     std::u16string text_;
 };
 

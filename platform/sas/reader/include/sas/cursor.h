@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "sas/dataset.h"
 
 namespace sas {
@@ -52,25 +56,49 @@ class Cursor {
     std::string_view Text(std::size_t column) const {
         const Field& field = fields_[column];
         const char* text = reinterpret_cast<const char*>(row_ + field.offset);
-        std::size_t length = field.length;
-        // Texts are padded to their column's width: drop the padding eight bytes
-        // at a time. A byte is blank or NUL exactly when only its 0x20 bit may be set;
-        // in the last word that holds another, its highest such bit marks the text's
-        // last byte (a text of the wide benchmark: 17 instructions, where byte by
-        // byte took 36).
+        return {text, TrimmedLength(text, field.length)};
+    }
+
+    // The current row, rowLength bytes; for readers that keep the columns'
+    // places themselves. Valid until the next call of Next.
+    const std::uint8_t* Row() const { return row_; }
+    // Whether a number of a column is 8 bytes in this machine's order, so one
+    // load of the row gives its bits.
+    bool PlainNumber(std::size_t column) const { return fields_[column].length == 8 && nativeOrder_; }
+
+    // length less the blanks and NULs that pad text's end. A byte is blank or
+    // NUL exactly when only its 0x20 bit may be set. Where SSE2 is there,
+    // sixteen bytes are tested at a time from the end, the last word that
+    // holds another giving the text's end by its highest such byte (an empty
+    // 64-byte text of the benchmark: 4 steps, where eight bytes at a time took
+    // 8); then eight at a time, then byte by byte (a text of the wide
+    // benchmark: 17 instructions, where byte by byte took 36).
+    static std::size_t TrimmedLength(const char* text, std::size_t length) {
+#if defined(__SSE2__)
+        const __m128i allButBlank = _mm_set1_epi8(static_cast<char>(~0x20));
+        const __m128i zero = _mm_setzero_si128();
+        while (length >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length - 16));
+            const unsigned padding =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, allButBlank), zero)));
+            const unsigned kept = ~padding & 0xFFFFu;
+            if (kept != 0) return length - 16 + static_cast<std::size_t>(31 - std::countl_zero(kept)) + 1;
+            length -= 16;
+        }
+#endif
         while (length >= 8) {
             std::uint64_t word;
             std::memcpy(&word, text + length - 8, 8);
             const std::uint64_t kept = word & ~0x2020202020202020ull;
             if (kept != 0) {
                 if constexpr (std::endian::native == std::endian::little)
-                    return {text, length - 8 + static_cast<std::size_t>(63 - std::countl_zero(kept)) / 8 + 1};
+                    return length - 8 + static_cast<std::size_t>(63 - std::countl_zero(kept)) / 8 + 1;
                 break;
             }
             length -= 8;
         }
         while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\0')) --length;
-        return {text, length};
+        return length;
     }
 
   private:
