@@ -104,9 +104,11 @@ HRESULT FieldsObject::get_Item(VARIANT Index, ADODB::Field** ppvObject) {
     if (ppvObject != nullptr && Index.vt == VT_I2 && static_cast<std::uint16_t>(Index.iVal) < shortPositions_ &&
         *state_ != CursorState::Closed) [[likely]] {
         FieldObject* field = fields_[static_cast<std::uint16_t>(Index.iVal)];
-        field->AddRef();
-        *ppvObject = field;
-        return S_OK;
+        if (field->CountedHere()) [[likely]] {  // a reference added on any other thread takes the checked road
+            field->AddHere();
+            *ppvObject = field;
+            return S_OK;
+        }
     }
     return ItemChecked(Index, ppvObject);
 }

@@ -10,7 +10,10 @@
 
 namespace ado::detail {
 
-class FieldObject final : public AdoObject<ADODB::Field> {
+// Its count biased to the thread that opened the recordset: Fields.Item adds
+// a reference and the program releases it twice per value read, and a locked
+// instruction each took 23% of the time of a read (biased_object.h).
+class FieldObject final : public AdoObjectOf<com::BiasedObject, ADODB::Field> {
   public:
     FieldObject(std::shared_ptr<Cursor> cursor, std::size_t column)
         : cursor_(std::move(cursor)),

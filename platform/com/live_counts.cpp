@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "biased_object.h"
 #include "com_object.h"
 #include "com_standin.h"
 #include "string_blocks.h"
@@ -14,6 +15,7 @@ std::atomic<long> liveObjects{0};
 std::atomic<long> com::detail::stringAllocationsLeft{-1};
 
 long com::LiveObjectCount() {
+    detail::SettleQueuedCounts();  // objects this thread owns that others released last
     return liveObjects.load();
 }
 long com::LiveStringCount() {
