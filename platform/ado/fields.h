@@ -11,8 +11,8 @@
 namespace ado::detail {
 
 // Its count biased to the thread that opened the recordset: Fields.Item adds
-// a reference and the program releases it twice per value read, and a locked
-// instruction each took 23% of the time of a read (biased_object.h).
+// a reference and the program releases it twice per value read, and those
+// four locked instructions took 23% of the time of a read (biased_object.h).
 class FieldObject final : public AdoObjectOf<com::BiasedObject, ADODB::Field> {
   public:
     FieldObject(std::shared_ptr<Cursor> cursor, std::size_t column)

@@ -76,8 +76,10 @@ void FreeStringOutOfLine(BSTR bstrString);
 BSTR SysAllocString(const OLECHAR* psz);
 
 // psz may be null: then the string's `ui` characters are zeros. A block
-// waiting in the cache, taken inline (about 15 instructions, where the call
-// through the tests' table of allocations and the function took 35).
+// waiting in the cache is taken inline, with no call (this road and
+// SysFreeString's inline: 452.1 M instructions against 476.2 M for bench/sas's
+// sas_provider_read on 200,000 rows of sasgen --bench, a million texts; the
+// call went through the tests' table of allocations first).
 inline BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui) {
     using namespace com::detail;
     if (ui <= kLongestCachedString && !stringsOutOfLine) [[likely]] {
@@ -112,8 +114,7 @@ inline BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui) {
 
 BSTR SysAllocStringByteLen(LPCSTR psz, UINT len);
 
-// Once per text value read: the block goes back to the cache inline (about
-// 12 instructions, where the call took 17).
+// Once per text value read: the block goes back to the cache inline.
 inline void SysFreeString(BSTR bstrString) {
     using namespace com::detail;
     if (bstrString == nullptr) return;

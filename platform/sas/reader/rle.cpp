@@ -24,8 +24,8 @@ template <typename Piece>
 
 // One command of the table, its fields constants: the switch below picks it by
 // the control byte's high nibble, so that no field is loaded or tested at run
-// time (a row of the benchmark: 430 instructions, where reading the table's
-// fields took 590).
+// time (a row of the benchmark: 494 instructions, where reading the table's
+// fields took 639).
 template <std::size_t K>
 [[gnu::always_inline]] inline const char* Run(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                                               std::size_t& ip, std::size_t& op, std::uint8_t control) {

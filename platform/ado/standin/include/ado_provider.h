@@ -70,8 +70,9 @@ class Table {
     // HRESULT and error information of a failure included). Never throws. A
     // provider that reads its usual values without a throw overrides it, so
     // that Field.Value reaches it by a jump and it answers the program itself
-    // (Field.Value and a number: 20 instructions, where a guarded call of Value
-    // took 31).
+    // (Field.Value and a number: 25 instructions, where a guarded call of Value
+    // took 33; 443.8 M against 450.8 M for bench/sas's sas_provider_read on
+    // 200,000 rows of sasgen --bench).
     // By default, fallback's answer; defined out of line, so that no caller
     // tests for the default before each call.
     using ValueFallback = HRESULT (*)(Table& table, std::size_t column, VARIANT* out) noexcept;

@@ -6,9 +6,10 @@
 // For objects that one thread counts up and down once per value read (a
 // Field: Fields.Item adds a reference, the program releases it): four locked
 // instructions a value took 23% of bench/sas's sas_provider_read on 1,000,000
-// rows of sasgen --bench (0.54 s against 0.41 s with plain counts, a two-core
-// share of a busy machine, 15 runs each), though callgrind counts them as
-// four instructions.
+// rows of sasgen --bench (0.54 s against 0.41 s with plain counts, a busy
+// machine, 15 runs each), though callgrind counts them as four instructions.
+// Biased, it took 0.39 s against 0.49 s, for 14 instructions more a value
+// (the owner's test: 471.8 M against 443.8 M for 200,000 rows).
 //
 // Biased reference counting (Choi, Shull and Torrellas, 2018): the owner's
 // references are counted in biased_, everyone else's in shared_, which goes

@@ -10,10 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "sas/dataset.h"
 
 namespace sas {
@@ -66,26 +62,13 @@ class Cursor {
     // load of the row gives its bits.
     bool PlainNumber(std::size_t column) const { return fields_[column].length == 8 && nativeOrder_; }
 
-    // length less the blanks and NULs that pad text's end. A byte is blank or
-    // NUL exactly when only its 0x20 bit may be set. Where SSE2 is there,
-    // sixteen bytes are tested at a time from the end, the last word that
-    // holds another giving the text's end by its highest such byte (an empty
-    // 64-byte text of the benchmark: 4 steps, where eight bytes at a time took
-    // 8); then eight at a time, then byte by byte (a text of the wide
-    // benchmark: 17 instructions, where byte by byte took 36).
+    // length less the blanks and NULs that pad text's end, eight bytes at a
+    // time. A byte is blank or NUL exactly when only its 0x20 bit may be set;
+    // in the last word that holds another, its highest such bit marks the
+    // text's last byte (a text of the wide benchmark: 17 instructions, where
+    // byte by byte took 36; sixteen bytes at a time in SSE2 saved 0.3 M of
+    // 472 M for the benchmark's 200,000 rows, and was left out).
     static std::size_t TrimmedLength(const char* text, std::size_t length) {
-#if defined(__SSE2__)
-        const __m128i allButBlank = _mm_set1_epi8(static_cast<char>(~0x20));
-        const __m128i zero = _mm_setzero_si128();
-        while (length >= 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + length - 16));
-            const unsigned padding =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, allButBlank), zero)));
-            const unsigned kept = ~padding & 0xFFFFu;
-            if (kept != 0) return length - 16 + static_cast<std::size_t>(31 - std::countl_zero(kept)) + 1;
-            length -= 16;
-        }
-#endif
         while (length >= 8) {
             std::uint64_t word;
             std::memcpy(&word, text + length - 8, 8);

@@ -24,8 +24,9 @@ class TextConverter;
 // Where SSE2 is there, sixteen, eight or four bytes at a time, the last piece
 // read overlapping the one before rather than byte by byte: a text of the wide
 // benchmark (4 to 8 bytes) costs 31 instructions, where four bytes at a time took 42.
-// Inlined into its callers, as the provider's text read (a call cost 11
-// instructions a text).
+// Inlined into its callers, as the provider's text read (a call cost 8
+// instructions a text: 480.2 M against 471.8 M for bench/sas's
+// sas_provider_read on 200,000 rows of sasgen --bench).
 [[gnu::always_inline]] inline bool WidenAsciiBytes(const char* bytes, std::size_t n, char16_t* out) {
     std::size_t i = 0;
 #if defined(__SSE2__)
