@@ -35,7 +35,9 @@ DataSetTable::DataSetTable(const std::string& hostPath, const std::string& displ
             const sas::Column& column = columns[i];
             const bool number = column.kind == ColumnKind::Number;
             columns_.push_back({decoder_.ToUtf16(column.name), number ? ADODB::adDouble : ADODB::adChar});
-            const Cell::Kind kind = !number ? Cell::Text : cursor_.PlainNumber(i) ? Cell::PlainNumber : Cell::Number;
+            const Cell::Kind kind = !number                  ? Cell::Kind::Text
+                                    : cursor_.PlainNumber(i) ? Cell::Kind::PlainNumber
+                                                             : Cell::Kind::Number;
             cells_.push_back({column.offset, number ? 0 : column.length, kind});
         }
     } catch (const FormatError& error) {
@@ -67,7 +69,7 @@ BSTR DataSetTable::Converted(std::string_view bytes) {
 }
 
 void DataSetTable::Value(std::size_t column, VARIANT* out) {
-    if (cells_[column].kind == Cell::Text) {
+    if (cells_[column].kind == Cell::Kind::Text) {
         out->bstrVal = Text(column);
         out->vt = VT_BSTR;
         return;
@@ -97,7 +99,7 @@ BSTR DataSetTable::Text(std::size_t column) {
 // of its own reached by a jump; every other value goes through Value.
 HRESULT DataSetTable::ReadValue(std::size_t column, VARIANT* out, ValueFallback fallback) noexcept {
     const Cell& cell = cells_[column];
-    if (cell.kind == Cell::PlainNumber) [[likely]] {
+    if (cell.kind == Cell::Kind::PlainNumber) [[likely]] {
         std::uint64_t bits;
         std::memcpy(&bits, cursor_.Row() + cell.offset, sizeof bits);
         const double number = std::bit_cast<double>(bits);
@@ -109,7 +111,7 @@ HRESULT DataSetTable::ReadValue(std::size_t column, VARIANT* out, ValueFallback 
         }
         return S_OK;
     }
-    if (cell.kind == Cell::Text) return TextValue(cell, column, out, fallback);
+    if (cell.kind == Cell::Kind::Text) return TextValue(cell, column, out, fallback);
     return fallback(*this, column, out);
 }
 

@@ -30,7 +30,7 @@ class DataSetTable final : public ado::Table {
     struct Cell {
         std::uint32_t offset;  // within a row
         std::uint32_t length;  // bytes in a row, for texts
-        enum Kind : std::uint8_t { PlainNumber, Number, Text } kind;
+        enum class Kind : std::uint8_t { PlainNumber, Number, Text } kind;
     };
     // The current row's ASCII text of a character column, as a new BSTR into
     // out, or fallback's answer. Out of line, so that a number's road saves

@@ -85,6 +85,7 @@ class Cursor {
     }
 
   private:
+    [[gnu::noinline]] bool NextSlowly();
     void RequireAnnouncedDeletions();
     [[noreturn]] void FailDeletions() const;
 
