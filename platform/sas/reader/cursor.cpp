@@ -23,8 +23,8 @@ Cursor::Cursor(Cursor&&) noexcept = default;
 Cursor& Cursor::operator=(Cursor&&) noexcept = default;
 
 // Once per row: a row of a page's row area, not the last one to deliver, is
-// settled first, inline (a row of the benchmark: about 20 instructions, where
-// the whole road took 90).
+// settled first, inline (31 instructions a row of the benchmark, its pages'
+// loading included, where the whole road took 90).
 bool Cursor::Next() {
     const detail::Metadata& m = state_->metadata;
     detail::PageWalk* walk = walk_.get();  // null for a data set without columns
