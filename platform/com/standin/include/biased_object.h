@@ -8,8 +8,8 @@
 // instructions a value took 23% of bench/sas's sas_provider_read on 1,000,000
 // rows of sasgen --bench (0.54 s against 0.41 s with plain counts, a busy
 // machine, 15 runs each), though callgrind counts them as four instructions.
-// Biased, it took 0.39 s against 0.49 s, for 14 instructions more a value
-// (the owner's test: 471.8 M against 443.8 M for 200,000 rows).
+// Biased, it took 0.39 s against 0.49 s, for 12 instructions more a value
+// (the owner's test: a load and a compare where one locked add did).
 //
 // Biased reference counting (Choi, Shull and Torrellas, 2018): the owner's
 // references are counted in biased_, everyone else's in shared_, which goes
@@ -48,32 +48,23 @@ class BiasedCount {
     bool CountedHere() const { return owner_.load(std::memory_order_relaxed) == currentCountOwner; }
     void AddHere() { ++biased_; }
 
-    // The owner: one load, one compare and one add, no locked instruction.
-    ULONG Add() {
-        if (owner_.load(std::memory_order_relaxed) == currentCountOwner) [[likely]]
-            return ++biased_;
-        return AddShared();
-    }
-    // The last release deletes the object.
-    ULONG Drop() {
-        if (owner_.load(std::memory_order_relaxed) == currentCountOwner) [[likely]] {
-            if (--biased_ != 0) [[likely]]
-                return biased_;
-            return OwnerDropped();
-        }
-        return DropShared();
-    }
-
   protected:
+    // The owner's roads, inline: one load, one compare and one add, no locked
+    // instruction. The others' roads, and the owner's last release, are reached
+    // through the object's own functions below, so that the usual road does
+    // not compute this base's address first.
+    bool DropHere() { return --biased_ != 0; }
+    std::uint32_t BiasedReferences() const { return biased_; }
+    ULONG AddShared();
+    ULONG DropShared();
+    ULONG OwnerDropped();
+
     // Owned by the calling thread, with one reference.
     BiasedCount();
     virtual ~BiasedCount() = default;
     virtual void DeleteCounted() = 0;
 
   private:
-    ULONG AddShared();
-    ULONG DropShared();
-    ULONG OwnerDropped();
     friend void Settle(BiasedCount& count);
 
     // The owner while the count is biased, else a record no thread has.
@@ -98,8 +89,22 @@ class BiasedCountedObject : public Bases..., private detail::BiasedCount {
     using BiasedCount::AddHere;
     using BiasedCount::CountedHere;
 
-    ULONG STDMETHODCALLTYPE AddRef() override { return Add(); }
-    ULONG STDMETHODCALLTYPE Release() override { return Drop(); }
+    ULONG STDMETHODCALLTYPE AddRef() override {
+        if (CountedHere()) [[likely]] {
+            AddHere();
+            return BiasedReferences();
+        }
+        return AddElsewhere();
+    }
+    // The last release deletes the object.
+    ULONG STDMETHODCALLTYPE Release() override {
+        if (CountedHere()) [[likely]] {
+            if (DropHere()) [[likely]]
+                return BiasedReferences();
+            return LastDroppedHere();
+        }
+        return DropElsewhere();
+    }
 
   protected:
     ~BiasedCountedObject() override { detail::ObjectDestroyed(); }
@@ -112,6 +117,9 @@ class BiasedCountedObject : public Bases..., private detail::BiasedCount {
     }
 
   private:
+    [[gnu::noinline]] ULONG AddElsewhere() { return AddShared(); }
+    [[gnu::noinline]] ULONG DropElsewhere() { return DropShared(); }
+    [[gnu::noinline]] ULONG LastDroppedHere() { return OwnerDropped(); }
     void DeleteCounted() override { delete this; }
 };
 
