@@ -29,17 +29,17 @@ template <typename Piece>
 template <std::size_t K>
 [[gnu::always_inline]] inline const char* Run(std::span<const std::uint8_t> in, std::span<std::uint8_t> out,
                                               std::size_t& ip, std::size_t& op, std::uint8_t control) {
-    constexpr rle::Command command = rle::kCommands[K];
-    if constexpr (command.action == rle::Action::None) {
+    constexpr rle::Command kCommand = rle::kCommands[K];
+    if constexpr (kCommand.action == rle::Action::None) {
         return "a compressed row holds an unknown run-length command";
     } else {
-        std::size_t count = command.base + std::size_t{command.nibbleStep} * (control & 0x0F);
-        if constexpr (command.countByte) {
+        std::size_t count = kCommand.base + std::size_t{kCommand.nibbleStep} * (control & 0x0F);
+        if constexpr (kCommand.countByte) {
             if (ip >= in.size()) return kTruncated;
             count += in[ip++];
         }
-        std::uint8_t fill = command.fill;
-        if constexpr (command.action == rle::Action::FillNext) {
+        std::uint8_t fill = kCommand.fill;
+        if constexpr (kCommand.action == rle::Action::FillNext) {
             if (ip >= in.size()) return kTruncated;
             fill = in[ip++];
         }
@@ -48,7 +48,7 @@ template <std::size_t K>
         // Room for whole pieces: count rounded up to 16.
         const std::size_t pieces = (count + 15) & ~std::size_t{15};
         std::uint8_t* to = out.data() + op;
-        if constexpr (command.action == rle::Action::Copy) {
+        if constexpr (kCommand.action == rle::Action::Copy) {
             if (count > in.size() - ip) return "a compressed row ends inside a literal run";
             const std::uint8_t* from = in.data() + ip;
             if (pieces <= room && pieces <= in.size() - ip) [[likely]] {
