@@ -25,20 +25,23 @@ DataSet OpenDataSet(const std::string& hostPath, const std::string& displayName)
 }  // namespace
 
 DataSetTable::DataSetTable(const std::string& hostPath, const std::string& displayName)
-    : dataSet_(OpenDataSet(hostPath, displayName)),
-      cursor_(dataSet_),
-      decoder_(dataSet_.TextEncoding()),
-      asciiCompatible_(decoder_.AsciiCompatible()) {
+    : dataSet_(OpenDataSet(hostPath, displayName)), cursor_(dataSet_), decoder_(dataSet_.TextEncoding()) {
     try {
         const std::vector<sas::Column>& columns = dataSet_.Columns();
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const sas::Column& column = columns[i];
             const bool number = column.kind == ColumnKind::Number;
             columns_.push_back({decoder_.ToUtf16(column.name), number ? ADODB::adDouble : ADODB::adChar});
-            const Cell::Kind kind = !number                  ? Cell::Kind::Text
-                                    : cursor_.PlainNumber(i) ? Cell::Kind::PlainNumber
-                                                             : Cell::Kind::Number;
-            cells_.push_back({column.offset, number ? 0 : column.length, kind});
+            Cell cell{column.offset, 0, Cell::Kind::Number};
+            if (number && cursor_.PlainNumber(i)) {
+                cell.kind = Cell::Kind::PlainNumber;
+            } else if (!number && decoder_.AsciiCompatible() && column.length <= UINT16_MAX) {
+                cell.kind = Cell::Kind::AsciiText;
+                cell.length = static_cast<std::uint16_t>(column.length);
+            } else if (!number) {
+                cell.kind = Cell::Kind::Text;
+            }
+            cells_.push_back(cell);
         }
     } catch (const FormatError& error) {
         Fail(error);
@@ -69,7 +72,8 @@ BSTR DataSetTable::Converted(std::string_view bytes) {
 }
 
 void DataSetTable::Value(std::size_t column, VARIANT* out) {
-    if (cells_[column].kind == Cell::Kind::Text) {
+    const Cell::Kind kind = cells_[column].kind;
+    if (kind == Cell::Kind::AsciiText || kind == Cell::Kind::Text) {
         out->bstrVal = Text(column);
         out->vt = VT_BSTR;
         return;
@@ -111,7 +115,7 @@ HRESULT DataSetTable::ReadValue(std::size_t column, VARIANT* out, ValueFallback 
         }
         return S_OK;
     }
-    if (cell.kind == Cell::Kind::Text) return TextValue(cell, column, out, fallback);
+    if (cell.kind == Cell::Kind::AsciiText) return TextValue(cell, column, out, fallback);
     return fallback(*this, column, out);
 }
 
@@ -122,8 +126,7 @@ HRESULT DataSetTable::TextValue(const Cell& cell, std::size_t column, VARIANT* o
     const char* bytes = reinterpret_cast<const char*>(cursor_.Row() + cell.offset);
     const std::size_t length = Cursor::TrimmedLength(bytes, cell.length);
     BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(length));
-    if (text == nullptr || !asciiCompatible_ ||
-        !detail::WidenAsciiBytes(bytes, length, reinterpret_cast<char16_t*>(text))) [[unlikely]] {
+    if (text == nullptr || !detail::WidenAsciiBytes(bytes, length, reinterpret_cast<char16_t*>(text))) [[unlikely]] {
         SysFreeString(text);
         return fallback(*this, column, out);
     }

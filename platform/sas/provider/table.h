@@ -26,12 +26,20 @@ class DataSetTable final : public ado::Table {
     HRESULT ReadValue(std::size_t column, VARIANT* out, ValueFallback fallback) noexcept override;
 
   private:
-    // What a value read needs of its column, in one place.
+    // What a value read needs of its column, in one place, in 8 bytes: a
+    // column's record is found by one scaled index.
     struct Cell {
+        enum class Kind : std::uint8_t {
+            PlainNumber,  // 8 bytes in this machine's order
+            Number,       // any other: through the cursor
+            AsciiText,    // a text of an encoding in which ASCII stands for itself, up to 65535 bytes
+            Text,         // any other: through Value
+        };
         std::uint32_t offset;  // within a row
-        std::uint32_t length;  // bytes in a row, for texts
-        enum class Kind : std::uint8_t { PlainNumber, Number, Text } kind;
+        std::uint16_t length;  // bytes in a row, for an AsciiText
+        Kind kind;
     };
+    static_assert(sizeof(Cell) == 8);
     // The current row's ASCII text of a character column, as a new BSTR into
     // out, or fallback's answer. Out of line, so that a number's road saves
     // and restores no registers.
@@ -47,7 +55,6 @@ class DataSetTable final : public ado::Table {
     TextDecoder decoder_;
     std::vector<ado::ColumnInfo> columns_;
     std::vector<Cell> cells_;
-    bool asciiCompatible_;
     std::u16string text_;
 };
 
