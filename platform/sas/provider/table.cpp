@@ -99,7 +99,7 @@ BSTR DataSetTable::Text(std::size_t column) {
 }
 
 // Once per value read: a number of 8 bytes in this machine's order is read
-// from the row here, with no call (12 instructions), an ASCII text on a road
+// from the row here, with no call (15 instructions), an ASCII text on a road
 // of its own reached by a jump; every other value goes through Value.
 HRESULT DataSetTable::ReadValue(std::size_t column, VARIANT* out, ValueFallback fallback) noexcept {
     const Cell& cell = cells_[column];
