@@ -73,6 +73,38 @@ void FreeStringOutOfLine(BSTR bstrString);
 
 }  // namespace com::detail
 
+namespace com::detail {
+
+// Not the platform's: a string of ui units in a block waiting in the thread's
+// cache, its text left as the block had it (only its terminator written), or
+// null when no block waits, the string is too long for the cache, or tests
+// make allocations fail. For a caller that writes the whole text itself and
+// takes SysAllocStringLen's road on null (as Windows' SysAllocStringLen(NULL,
+// ui) leaves a text unwritten too): with no call, its caller's usual road
+// needs no stack frame, and no clearing of a text it then overwrites (the
+// provider's text read: 428.8 M instructions against 452.4 M for bench/sas's
+// sas_provider_read on 200,000 rows of sasgen --bench, 24 a text).
+#define VELDRIN_TAKE_CACHED_STRING 1
+inline BSTR TakeCachedString(UINT ui) {
+    if (ui > kLongestCachedString || stringsOutOfLine) [[unlikely]]
+        return nullptr;
+    const std::size_t bytes = std::size_t{ui} * sizeof(OLECHAR);
+    const std::size_t c = (kStringHeader + bytes + kStringTail - 1) / kStringClassBytes;
+    // 0 (none waiting) and kCacheClosed both fail the one test.
+    const unsigned n = stringCache.count[c] - 1u;
+    if (n >= kBlocksPerStringClass) [[unlikely]]
+        return nullptr;
+    stringCache.count[c] = static_cast<unsigned char>(n);
+    char* block = stringCache.blocks[c][n];
+    const std::uint32_t length = static_cast<std::uint32_t>(bytes);
+    std::memcpy(block + kStringHeader - sizeof length, &length, sizeof length);
+    char* text = block + kStringHeader;
+    std::memset(text + bytes, 0, kStringTail);
+    return reinterpret_cast<BSTR>(text);
+}
+
+}  // namespace com::detail
+
 BSTR SysAllocString(const OLECHAR* psz);
 
 // psz may be null: then the string's `ui` characters are zeros. A block
@@ -82,34 +114,22 @@ BSTR SysAllocString(const OLECHAR* psz);
 // call went through the tests' table of allocations first).
 inline BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui) {
     using namespace com::detail;
-    if (ui <= kLongestCachedString && !stringsOutOfLine) [[likely]] {
-        const std::size_t bytes = std::size_t{ui} * sizeof(OLECHAR);
-        const std::size_t c = (kStringHeader + bytes + kStringTail - 1) / kStringClassBytes;
-        // 0 (none waiting) and kCacheClosed both fail the one test.
-        const unsigned n = stringCache.count[c] - 1u;
-        if (n < kBlocksPerStringClass) [[likely]] {
-            stringCache.count[c] = static_cast<unsigned char>(n);
-            char* block = stringCache.blocks[c][n];
-            const std::uint32_t length = static_cast<std::uint32_t>(bytes);
-            std::memcpy(block + kStringHeader - sizeof length, &length, sizeof length);
-            char* text = block + kStringHeader;
-            if (strIn == nullptr) {
-                // A whole class: room to clear text and tail in words, with no
-                // call of memset (a text the caller writes itself, as the
-                // provider does each text value read).
-                const std::uint64_t zero = 0;
-                for (std::size_t i = 0; i < bytes + kStringTail; i += sizeof zero) {
-                    std::memcpy(text + i, &zero, sizeof zero);
-                    asm("" ::: "memory");  // kept a loop of stores, not turned back into a call
-                }
-            } else {
-                std::memcpy(text, strIn, bytes);
-                std::memset(text + bytes, 0, kStringTail);
-            }
-            return reinterpret_cast<BSTR>(text);
+    BSTR text = TakeCachedString(ui);
+    if (text == nullptr) [[unlikely]]
+        return AllocateStringOutOfLine(strIn, ui);
+    const std::size_t bytes = std::size_t{ui} * sizeof(OLECHAR);
+    if (strIn == nullptr) {
+        // A whole class: room to clear the text in words, its tail with it,
+        // with no call of memset.
+        const std::uint64_t zero = 0;
+        for (std::size_t i = 0; i < bytes; i += sizeof zero) {
+            std::memcpy(reinterpret_cast<char*>(text) + i, &zero, sizeof zero);
+            asm("" ::: "memory");  // kept a loop of stores, not turned back into a call
         }
+    } else {
+        std::memcpy(text, strIn, bytes);
     }
-    return AllocateStringOutOfLine(strIn, ui);
+    return text;
 }
 
 BSTR SysAllocStringByteLen(LPCSTR psz, UINT len);

@@ -120,19 +120,29 @@ HRESULT DataSetTable::ReadValue(std::size_t column, VARIANT* out, ValueFallback 
 }
 
 // An ASCII text is trimmed, and widened straight into its BSTR, in one
-// function: no call but the allocation's. A text outside ASCII, or one that
-// found no memory, goes through Value.
+// function with no call: the stand-in's string cache hands out a block whose
+// text is written here whole (Windows' SysAllocStringLen(NULL, n) leaves it
+// unwritten too). A text outside ASCII, or one the cache has no block for,
+// goes through Value, reached by a jump.
 HRESULT DataSetTable::TextValue(const Cell& cell, std::size_t column, VARIANT* out, ValueFallback fallback) noexcept {
     const char* bytes = reinterpret_cast<const char*>(cursor_.Row() + cell.offset);
     const std::size_t length = Cursor::TrimmedLength(bytes, cell.length);
+#if defined(VELDRIN_TAKE_CACHED_STRING)
+    BSTR text = com::detail::TakeCachedString(static_cast<UINT>(length));
+#else
     BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(length));
-    if (text == nullptr || !detail::WidenAsciiBytes(bytes, length, reinterpret_cast<char16_t*>(text))) [[unlikely]] {
-        SysFreeString(text);
-        return fallback(*this, column, out);
-    }
+#endif
+    if (text == nullptr || !detail::WidenAsciiBytes(bytes, length, reinterpret_cast<char16_t*>(text))) [[unlikely]]
+        return TextValueThroughValue(text, column, out, fallback);
     out->bstrVal = text;
     out->vt = VT_BSTR;
     return S_OK;
+}
+
+HRESULT DataSetTable::TextValueThroughValue(BSTR text, std::size_t column, VARIANT* out,
+                                            ValueFallback fallback) noexcept {
+    SysFreeString(text);
+    return fallback(*this, column, out);
 }
 
 }  // namespace sas::provider

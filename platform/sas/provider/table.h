@@ -45,6 +45,9 @@ class DataSetTable final : public ado::Table {
     // and restores no registers.
     [[gnu::noinline]] HRESULT TextValue(const Cell& cell, std::size_t column, VARIANT* out,
                                         ValueFallback fallback) noexcept;
+    // Frees text (when there is one) and gives fallback's answer.
+    [[gnu::noinline]] HRESULT TextValueThroughValue(BSTR text, std::size_t column, VARIANT* out,
+                                                    ValueFallback fallback) noexcept;
     // The current row's text of a character column, as a new BSTR.
     BSTR Text(std::size_t column);
     // A text outside ASCII, through the data set's encoding.
