@@ -11,8 +11,10 @@
 
 namespace ado::detail {
 
-template <typename... Interfaces>
-class AdoObject : public com::Object<Interfaces..., ISupportErrorInfo> {
+// Counted is com::Object, or com::BiasedObject for an object counted up and
+// down once per value read.
+template <template <typename...> class Counted, typename... Interfaces>
+class AdoObjectOf : public Counted<Interfaces..., ISupportErrorInfo> {
   public:
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override {
         if (pctinfo == nullptr) return E_POINTER;
@@ -28,6 +30,9 @@ class AdoObject : public com::Object<Interfaces..., ISupportErrorInfo> {
         return E_NOTIMPL;
     }
 };
+
+template <typename... Interfaces>
+using AdoObject = AdoObjectOf<com::Object, Interfaces...>;
 
 // A new object of a class, queried for riid, as CoCreateInstance hands it out:
 // the stand-in's class table and the server's class factories make them so.

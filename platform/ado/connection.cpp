@@ -62,7 +62,7 @@ HRESULT ConnectionObject::raw_Close() {
         if (!open_)
             Fail(ADODB::adErrObjectClosed, u"Connection.Close: Operation is not allowed when the object is closed.");
         // Recordsets on it see the flag and count as closed; the session goes with the last of them.
-        open_->open = false;
+        open_->Close();
         open_.reset();
     });
 }

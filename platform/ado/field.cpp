@@ -37,20 +37,24 @@ HRESULT FieldObject::get_Name(BSTR* pbstr) {
     });
 }
 
-inline void FieldObject::ReadValue(VARIANT* pvar) {
+void FieldObject::ReadValue(Table& table, std::size_t column, VARIANT* pvar) {
     try {
-        cursor_->Rows().Value(column_, pvar);
+        table.Value(column, pvar);
     } catch (...) {
         VariantClear(pvar);
         throw;
     }
 }
 
+HRESULT FieldObject::ReadThroughValue(Table& table, std::size_t column, VARIANT* pvar) noexcept {
+    return Guarded(__uuidof(ADODB::Field), kSource, [&] { ReadValue(table, column, pvar); });
+}
+
 // Type and Value are asked once per value: the usual case is settled before
 // any of the checks that name the member in a message (a Type: 12
 // instructions, where the checked road takes 30).
 HRESULT FieldObject::get_Type(ADODB::DataTypeEnum* pDataType) {
-    if (pDataType != nullptr && cursor_->Open()) [[likely]] {
+    if (pDataType != nullptr && *state_ != CursorState::Closed) [[likely]] {
         *pDataType = type_;
         return S_OK;
     }
@@ -65,9 +69,9 @@ HRESULT FieldObject::TypeChecked(ADODB::DataTypeEnum* pDataType) {
 }
 
 HRESULT FieldObject::get_Value(VARIANT* pvar) {
-    if (pvar != nullptr && cursor_->Open() && !cursor_->atEnd) [[likely]] {
+    if (pvar != nullptr && *state_ == CursorState::OnRow) [[likely]] {
         VariantInit(pvar);
-        return Guarded(__uuidof(ADODB::Field), kSource, [&] { ReadValue(pvar); });
+        return table_->ReadValue(column_, pvar, ReadThroughValue);
     }
     return ValueChecked(pvar);
 }
@@ -77,12 +81,12 @@ HRESULT FieldObject::ValueChecked(VARIANT* pvar) {
         RequireOut(pvar, u"Field.Value");
         VariantInit(pvar);
         const ColumnInfo& column = Column(u"Field.Value");
-        if (cursor_->atEnd)
+        if (cursor_->AtEnd())
             Fail(ADODB::adErrNoCurrentRecord,
                  u"Field.Value of \"" + column.name +
                      u"\": Either BOF or EOF is True, or the current record has been deleted. Requested operation "
                      u"requires a current record.");
-        ReadValue(pvar);
+        ReadValue(*table_, column_, pvar);
     });
 }
 

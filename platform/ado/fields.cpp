@@ -18,7 +18,7 @@ std::u16string Number(long long value) {
 
 }  // namespace
 
-FieldsObject::FieldsObject(std::shared_ptr<Cursor> cursor) : cursor_(std::move(cursor)) {
+FieldsObject::FieldsObject(std::shared_ptr<Cursor> cursor) : cursor_(std::move(cursor)), state_(cursor_->State()) {
     const std::size_t count = cursor_->Rows().ColumnCount();
     try {
         fields_.reserve(count);
@@ -102,11 +102,13 @@ std::size_t FieldsObject::PositionOf(const VARIANT& index) const {
 HRESULT FieldsObject::get_Item(VARIANT Index, ADODB::Field** ppvObject) {
     // A negative position reads as 32768 or more, past every 16-bit position.
     if (ppvObject != nullptr && Index.vt == VT_I2 && static_cast<std::uint16_t>(Index.iVal) < shortPositions_ &&
-        cursor_->Open()) [[likely]] {
+        *state_ != CursorState::Closed) [[likely]] {
         FieldObject* field = fields_[static_cast<std::uint16_t>(Index.iVal)];
-        field->AddRef();
-        *ppvObject = field;
-        return S_OK;
+        if (field->CountedHere()) [[likely]] {  // a reference added on any other thread takes the checked road
+            field->AddHere();
+            *ppvObject = field;
+            return S_OK;
+        }
     }
     return ItemChecked(Index, ppvObject);
 }

@@ -10,10 +10,17 @@
 
 namespace ado::detail {
 
-class FieldObject final : public AdoObject<ADODB::Field> {
+// Its count biased to the thread that opened the recordset: Fields.Item adds
+// a reference and the program releases it twice per value read, and those
+// four locked instructions took 23% of the time of a read (biased_object.h).
+class FieldObject final : public AdoObjectOf<com::BiasedObject, ADODB::Field> {
   public:
     FieldObject(std::shared_ptr<Cursor> cursor, std::size_t column)
-        : cursor_(std::move(cursor)), column_(column), type_(cursor_->Rows().Column(column).type) {}
+        : cursor_(std::move(cursor)),
+          state_(cursor_->State()),
+          table_(&cursor_->Rows()),
+          column_(column),
+          type_(cursor_->Rows().Column(column).type) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID riid) override;
@@ -26,9 +33,14 @@ class FieldObject final : public AdoObject<ADODB::Field> {
     const ColumnInfo& Column(const char16_t* member);
     HRESULT TypeChecked(ADODB::DataTypeEnum* pDataType);
     HRESULT ValueChecked(VARIANT* pvar);
-    void ReadValue(VARIANT* pvar);
+    static void ReadValue(Table& table, std::size_t column, VARIANT* pvar);
+    static HRESULT ReadThroughValue(Table& table, std::size_t column, VARIANT* pvar) noexcept;
 
     std::shared_ptr<Cursor> cursor_;
+    // The cursor's state and table, each reached in one load on the road of
+    // every Type and Value; the table is used only while the state says open.
+    const CursorState* state_;
+    Table* table_;
     std::size_t column_;
     // A table's columns keep their types while it is open: the type is asked
     // once per value, and a copy here spares the table's virtual call.
@@ -57,6 +69,7 @@ class FieldsObject final : public AdoObject<ADODB::Fields> {
     [[noreturn]] static void FailIndexType(VARTYPE type);
 
     std::shared_ptr<Cursor> cursor_;
+    const CursorState* state_;
     std::vector<FieldObject*> fields_;
     std::uint16_t shortPositions_ = 0;  // the fields a VT_I2 position reaches, at most 32768
 };

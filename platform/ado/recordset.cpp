@@ -96,7 +96,7 @@ HRESULT RecordsetObject::raw_Open(VARIANT Source, VARIANT ActiveConnection, ADOD
         if (!table) throw ProviderError(E_FAIL, "the provider opened no table");
 
         auto cursor = std::make_shared<Cursor>(std::move(connection), std::move(table));
-        cursor->atEnd = !cursor->Rows().Next();  // stands on the first row
+        cursor->Move();  // stands on the first row
         auto* fields = new FieldsObject(cursor);
         cursor_ = std::move(cursor);
         fields_ = fields;
@@ -126,14 +126,22 @@ HRESULT RecordsetObject::get_RecordCount(ADODB::ADO_LONGPTR* pl) {
     });
 }
 
+// Once per row: a cursor on a row moves with one test before it.
 HRESULT RecordsetObject::raw_MoveNext() {
+    Cursor* cursor = cursor_.get();
+    if (cursor != nullptr && cursor->OnRow()) [[likely]]
+        return Guarded(__uuidof(ADODB::Recordset15), kSource, [&] { cursor->Move(); });
+    return MoveChecked();
+}
+
+HRESULT RecordsetObject::MoveChecked() {
     return Guarded(__uuidof(ADODB::Recordset15), kSource, [&] {
         RequireOpen(u"Recordset.MoveNext");
-        if (cursor_->atEnd)
+        if (cursor_->AtEnd())
             Fail(ADODB::adErrNoCurrentRecord,
                  u"Recordset.MoveNext: Either BOF or EOF is True, or the current record has been deleted. Requested "
                  u"operation requires a current record.");
-        cursor_->atEnd = !cursor_->Rows().Next();
+        cursor_->Move();
     });
 }
 
@@ -141,7 +149,7 @@ HRESULT RecordsetObject::get_EndOfFile(VARIANT_BOOL* pb) {
     return Guarded(__uuidof(ADODB::Recordset15), kSource, [&] {
         RequireOut(pb, u"Recordset.EOF");
         RequireOpen(u"Recordset.EOF");
-        *pb = cursor_->atEnd ? VARIANT_TRUE : VARIANT_FALSE;
+        *pb = cursor_->AtEnd() ? VARIANT_TRUE : VARIANT_FALSE;
     });
 }
 

@@ -28,6 +28,7 @@ class RecordsetObject final : public AdoObject<ADODB::_Recordset> {
   private:
     bool IsOpen() const { return cursor_ && cursor_->Open(); }
     void RequireOpen(const char16_t* member);
+    HRESULT MoveChecked();
     void Drop();
 
     std::shared_ptr<Cursor> cursor_;

@@ -12,22 +12,22 @@
 
 namespace {
 
-// Keeps the text 8-byte aligned while the length sits right before it.
-constexpr std::size_t kHeader = 8;
-constexpr std::size_t kMaxBytes = std::numeric_limits<uint32_t>::max() - kHeader - sizeof(OLECHAR);
+using com::detail::kStringHeader;
+using com::detail::kStringTail;
+
+constexpr std::size_t kMaxBytes = std::numeric_limits<uint32_t>::max() - kStringHeader - sizeof(OLECHAR);
 
 char* BlockOf(BSTR text) {
-    return reinterpret_cast<char*>(text) - kHeader;
+    return reinterpret_cast<char*>(text) - kStringHeader;
 }
 
-// One extra byte so an odd byte length still ends in a whole NUL character.
 std::size_t BlockSize(std::size_t bytes) {
-    return kHeader + bytes + sizeof(OLECHAR) + 1;
+    return kStringHeader + bytes + kStringTail;
 }
 
 uint32_t ByteLength(BSTR text) {
     uint32_t length;
-    std::memcpy(&length, BlockOf(text) + kHeader - sizeof length, sizeof length);
+    std::memcpy(&length, BlockOf(text) + kStringHeader - sizeof length, sizeof length);
     return length;
 }
 
@@ -41,25 +41,22 @@ void ZeroWords(char* p, std::size_t n) {
     }
 }
 
-// Inlined into its callers: a string per value read passes through here.
-[[gnu::always_inline]] inline BSTR AllocateBytes(const void* source, std::size_t bytes) {
-    if (bytes > kMaxBytes || !com::detail::StringAllocationAllowed()) [[unlikely]]
-        return nullptr;
-    bool wholeClass;
-    char* block = static_cast<char*>(com::detail::AllocateStringBlockFast(BlockSize(bytes), wholeClass));
-    if (block == nullptr) return nullptr;
+BSTR AllocateBytes(const void* source, std::size_t bytes) {
+    if (bytes > kMaxBytes || !com::detail::StringAllocationAllowed()) return nullptr;
+    const com::detail::StringBlock taken = com::detail::AllocateStringBlock(BlockSize(bytes));
+    if (taken.block == nullptr) return nullptr;
+    char* block = static_cast<char*>(taken.block);
     const uint32_t length = static_cast<uint32_t>(bytes);
-    std::memcpy(block + kHeader - sizeof length, &length, sizeof length);
-    char* text = block + kHeader;
+    std::memcpy(block + kStringHeader - sizeof length, &length, sizeof length);
+    char* text = block + kStringHeader;
     if (source != nullptr) {
         std::memcpy(text, source, bytes);
-        std::memset(text + bytes, 0, sizeof(OLECHAR) + 1);
-    } else if (wholeClass) {
-        ZeroWords(text, bytes + sizeof(OLECHAR) + 1);
+        std::memset(text + bytes, 0, kStringTail);
+    } else if (taken.wholeClass) {
+        ZeroWords(text, bytes + kStringTail);
     } else {
-        std::memset(text, 0, bytes + sizeof(OLECHAR) + 1);
+        std::memset(text, 0, bytes + kStringTail);
     }
-    com::detail::StringAllocated();
     return reinterpret_cast<BSTR>(text);
 }
 
@@ -85,14 +82,30 @@ const AllocationCalls& StandInAllocationCalls() {
     return kStandInCalls;
 }
 
-AllocationCalls& OverridableAllocationCalls() {
+AllocationSeam& OverridableAllocationCalls() {
+    static AllocationSeam seam;
+    return seam;
+}
+
+AllocationSeam& AllocationSeam::operator=(const AllocationCalls& calls) {
+    overridableCalls = calls;
+    detail::SettleStringRoads();
+    return *this;
+}
+
+AllocationSeam::operator const AllocationCalls&() const {
     return overridableCalls;
 }
 
 }  // namespace com::testing
 
-BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui) {
-    return com::testing::overridableCalls.SysAllocStringLen(strIn, ui);
+bool com::detail::stringsOutOfLine = false;
+
+void com::detail::SettleStringRoads() {
+    const bool overridden =
+        testing::overridableCalls.SysAllocStringLen != testing::kStandInCalls.SysAllocStringLen ||
+        testing::overridableCalls.SysAllocStringByteLen != testing::kStandInCalls.SysAllocStringByteLen;
+    stringsOutOfLine = overridden || stringAllocationsLeft.load() >= 0;
 }
 
 BSTR SysAllocString(const OLECHAR* psz) {
@@ -103,12 +116,16 @@ BSTR SysAllocString(const OLECHAR* psz) {
     return SysAllocStringLen(psz, static_cast<UINT>(length));
 }
 
+// Every string the cache's inline road does not settle, and every one while
+// tests make allocations fail.
+BSTR com::detail::AllocateStringOutOfLine(const OLECHAR* strIn, UINT ui) {
+    return com::testing::overridableCalls.SysAllocStringLen(strIn, ui);
+}
+
 BSTR SysAllocStringByteLen(LPCSTR psz, UINT len) {
     return com::testing::overridableCalls.SysAllocStringByteLen(psz, len);
 }
 
-void SysFreeString(BSTR bstrString) {
-    if (bstrString == nullptr) return;
-    com::detail::FreeStringBlockFast(BlockOf(bstrString), BlockSize(ByteLength(bstrString)));
-    com::detail::StringFreed();
+void com::detail::FreeStringOutOfLine(BSTR bstrString) {
+    FreeStringBlock(BlockOf(bstrString), BlockSize(ByteLength(bstrString)));
 }

@@ -1,6 +1,9 @@
 #include "string_blocks.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELDRIN_CACHE_STRINGS 0
@@ -15,61 +18,133 @@
 
 namespace com::detail {
 
-constinit thread_local StringCache stringCache{};
+constinit thread_local StringCache stringCache [[gnu::tls_model("local-exec")]]{
+    {},
+    {kCacheClosed, kCacheClosed, kCacheClosed, kCacheClosed, kCacheClosed, kCacheClosed, kCacheClosed, kCacheClosed},
+    0,
+    CountState::Unlisted};
 
 namespace {
 
-struct Reaper {
-    ~Reaper() {
-        stringCache.state = CacheState::Off;
-        for (std::size_t c = 0; c < kStringClasses; ++c)
-            while (stringCache.count[c] > 0) std::free(stringCache.blocks[c][--stringCache.count[c]]);
-    }
+static_assert(kStringClasses == 8, "the closed counts above are one per class");
+
+// bench/sas's sas_provider_read on 1,000,000 rows of sasgen --bench data: median
+// 0.655 s with a count per thread, against 0.68 s with one shared locked count
+// (a shared two-core machine, ten runs each).
+struct StringCounts {
+    std::mutex mutex;
+    std::vector<const StringCache*> threads;
+    long ofEndedThreads = 0;
 };
+
+StringCounts& Strings() {
+    static StringCounts* counts = new StringCounts;  // outlives every thread's count
+    return *counts;
+}
 
 bool CacheWanted() {
     static const bool wanted = VELDRIN_CACHE_STRINGS && std::getenv("OANOCACHE") == nullptr;
     return wanted;
 }
 
-[[gnu::noinline]] bool OpenOnFirstUse() {
-    if (!CacheWanted()) {
-        stringCache.state = CacheState::Off;
-        return false;
+long Waiting(const StringCache& cache) {
+    long waiting = 0;
+    for (const auto& count : cache.count) {
+        const unsigned n = __atomic_load_n(&count, __ATOMIC_RELAXED);
+        if (n != kCacheClosed) waiting += n;
     }
-    thread_local Reaper reaper;  // frees what the thread leaves behind
-    stringCache.state = CacheState::Open;
-    return true;
+    return waiting;
 }
 
-bool CacheOpen() {
-    if (stringCache.state == CacheState::Open) [[likely]]
-        return true;
-    return stringCache.state == CacheState::Unknown && OpenOnFirstUse();
+// Lists the thread's count on its first slow road, and when the thread ends
+// frees what its cache holds and folds its count into the ended threads'.
+struct ThreadListing {
+    ThreadListing() {
+        StringCounts& counts = Strings();
+        std::lock_guard lock(counts.mutex);
+        counts.threads.push_back(&stringCache);
+    }
+    ~ThreadListing() {
+        long freed = 0;
+        for (std::size_t c = 0; c < kStringClasses; ++c) {
+            const unsigned n = stringCache.count[c];
+            stringCache.count[c] = kCacheClosed;
+            if (n == kCacheClosed) continue;
+            for (unsigned i = 0; i < n; ++i) std::free(stringCache.blocks[c][i]);
+            freed += n;
+        }
+        StringCounts& counts = Strings();
+        std::lock_guard lock(counts.mutex);
+        // The freed blocks were waiting, not live: the count keeps its sum.
+        counts.ofEndedThreads += stringCache.net - freed;
+        stringCache.net = 0;
+        std::erase(counts.threads, &stringCache);
+        stringCache.state = CountState::Ended;
+    }
+};
+
+// The thread's first slow road lists its count and opens its cache.
+[[gnu::noinline]] void List() {
+    thread_local ThreadListing listing;
+    stringCache.state = CountState::Listed;
+    if (CacheWanted())
+        for (auto& count : stringCache.count) count = 0;
+}
+
+void Count(long n) {
+    if (stringCache.state == CountState::Listed) [[likely]] {
+        // Only this thread writes its count; CountLiveStrings reads it atomically.
+        __atomic_store_n(&stringCache.net, stringCache.net + n, __ATOMIC_RELAXED);
+        return;
+    }
+    // A string made or freed by a thread-local's destructor after the listing ended.
+    StringCounts& counts = Strings();
+    std::lock_guard lock(counts.mutex);
+    counts.ofEndedThreads += n;
 }
 
 }  // namespace
 
-void* AllocateStringBlock(std::size_t size) {
+StringBlock AllocateStringBlock(std::size_t size) {
+    if (stringCache.state == CountState::Unlisted) List();
     const std::size_t c = StringClassOf(size);
-    if (c != kStringClasses) {
-        if (CacheOpen() && stringCache.count[c] > 0) return stringCache.blocks[c][--stringCache.count[c]];
-        // Whole classes whenever caching is on, even on an ending thread:
-        // any thread's cache may take the block once it is freed.
-        if (CacheWanted()) return std::malloc((c + 1) * kStringClassBytes);
+    // Whole classes whenever caching is on, even on an ending thread: any
+    // thread's cache may take the block once it is freed.
+    const bool wholeClass = c != kStringClasses && CacheWanted();
+    if (wholeClass) {
+        const unsigned n = stringCache.count[c] - 1u;
+        if (n < kBlocksPerStringClass) {
+            stringCache.count[c] = static_cast<unsigned char>(n);
+            return {stringCache.blocks[c][n], true};
+        }
     }
-    return std::malloc(size);
+    void* block = std::malloc(wholeClass ? (c + 1) * kStringClassBytes : size);
+    if (block != nullptr) Count(1);
+    return {block, wholeClass};
 }
 
 void FreeStringBlock(void* block, std::size_t size) {
+    if (stringCache.state == CountState::Unlisted) List();
     const std::size_t c = StringClassOf(size);
     if (c != kStringClasses) {
-        if (CacheOpen() && stringCache.count[c] < kBlocksPerStringClass) {
-            stringCache.blocks[c][stringCache.count[c]++] = block;
+        const unsigned n = stringCache.count[c];
+        if (n < kBlocksPerStringClass) {
+            stringCache.blocks[c][n] = static_cast<char*>(block);
+            stringCache.count[c] = static_cast<unsigned char>(n + 1);
             return;
         }
     }
     std::free(block);
+    Count(-1);
+}
+
+long CountLiveStrings() {
+    StringCounts& counts = Strings();
+    std::lock_guard lock(counts.mutex);
+    long total = counts.ofEndedThreads;
+    for (const StringCache* cache : counts.threads)
+        total += __atomic_load_n(&cache->net, __ATOMIC_RELAXED) - Waiting(*cache);
+    return total;
 }
 
 }  // namespace com::detail

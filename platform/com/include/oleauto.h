@@ -1,15 +1,156 @@
 // OLE Automation's functions: strings, variants, error information.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "oaidl.h"
 
+// The stand-in's string cache, for the inline roads of SysAllocStringLen and
+// SysFreeString below: each runs once per text value read, and a call and its
+// saved registers cost more than the cache's work. Not for callers: nothing
+// here is a name of the platform's.
+namespace com::detail {
+
+// Like the system's string cache, small freed blocks wait on their thread
+// for the next string of the same size class, so a string per value read
+// costs no trip through malloc (string_blocks.cpp has the rest).
+inline constexpr std::size_t kStringClassBytes = 32;
+inline constexpr std::size_t kStringClasses = 8;  // blocks of up to 256 bytes
+inline constexpr std::size_t kBlocksPerStringClass = 4;
+// A class's count while the thread's cache is not open (before the thread's
+// first string, with the cache off, after the thread's end): above every real
+// count, so the one test of the count that each inline road makes also finds
+// the cache closed (no test of a state beside it: 2 instructions a string).
+inline constexpr unsigned char kCacheClosed = 0xFF;
+// A BSTR's block: the 4-byte length 8-byte aligned before the text, which
+// ends in a NUL and one byte more, so an odd byte length still ends in a whole
+// NUL character.
+inline constexpr std::size_t kStringHeader = 8;
+inline constexpr std::size_t kStringTail = sizeof(OLECHAR) + 1;
+// The longest string every block of the cache holds: the inline roads need
+// not test a string's class against the classes there are.
+inline constexpr UINT kLongestCachedString =
+    (kStringClasses * kStringClassBytes - kStringHeader - kStringTail) / sizeof(OLECHAR);
+
+enum class CountState : unsigned char { Unlisted, Listed, Ended };
+
+// Trivially destructible, so a string freed by another thread-local's
+// destructor after the thread's end finds the cache closed, not a dead object.
+// In the local-exec TLS model, which the stand-in's programs allow (com is a
+// static library, linked into executables only: a shared object that took it
+// would fail to link, not run slowly): each access is one fs-relative load or
+// store, where the general model's address computation kept registers saved
+// around it. Counts kept by the cache (below), the count byte standing for the
+// cache's state, and these plain accesses: 534.9 M instructions against
+// 566.9 M for bench/sas's sas_provider_read on 200,000 rows of sasgen --bench
+// (a million texts: 32 instructions a text).
+struct StringCache {
+    char* blocks[kStringClasses][kBlocksPerStringClass];
+    // Plain bytes: CountLiveStrings reads other threads' (atomically), which
+    // tests ask while no other thread makes or frees strings; atomic bytes here
+    // made the compiler compute each one's address first (3 M instructions).
+    unsigned char count[kStringClasses];
+    // Strings made less strings freed on this thread's slow roads (malloc and
+    // free). The thread's live strings are this less the blocks waiting in its
+    // cache: a block the inline roads take is one string more and one block
+    // waiting fewer, so they count nothing (10 instructions a text value
+    // read, allocation and free, where each took 5 for a count).
+    long net;
+    CountState state;
+};
+extern constinit thread_local StringCache stringCache [[gnu::tls_model("local-exec")]];
+
+// Set while tests make allocations fail (a budget of them, or calls of their
+// own): every allocation then takes the road out of line. Hidden: read
+// directly, not through the GOT.
+extern bool stringsOutOfLine [[gnu::visibility("hidden")]];
+
+// The roads out of line: every case the cache's inline road does not settle.
+BSTR AllocateStringOutOfLine(const OLECHAR* strIn, UINT ui);
+void FreeStringOutOfLine(BSTR bstrString);
+
+}  // namespace com::detail
+
+namespace com::detail {
+
+// Not the platform's: a string of ui units in a block waiting in the thread's
+// cache, its text left as the block had it (only its terminator written), or
+// null when no block waits, the string is too long for the cache, or tests
+// make allocations fail. For a caller that writes the whole text itself and
+// takes SysAllocStringLen's road on null (as Windows' SysAllocStringLen(NULL,
+// ui) leaves a text unwritten too): with no call, its caller's usual road
+// needs no stack frame, and no clearing of a text it then overwrites (the
+// provider's text read: 428.8 M instructions against 452.4 M for bench/sas's
+// sas_provider_read on 200,000 rows of sasgen --bench, 24 a text).
+#define VELDRIN_TAKE_CACHED_STRING 1
+inline BSTR TakeCachedString(UINT ui) {
+    if (ui > kLongestCachedString || stringsOutOfLine) [[unlikely]]
+        return nullptr;
+    const std::size_t bytes = std::size_t{ui} * sizeof(OLECHAR);
+    const std::size_t c = (kStringHeader + bytes + kStringTail - 1) / kStringClassBytes;
+    // 0 (none waiting) and kCacheClosed both fail the one test.
+    const unsigned n = stringCache.count[c] - 1u;
+    if (n >= kBlocksPerStringClass) [[unlikely]]
+        return nullptr;
+    stringCache.count[c] = static_cast<unsigned char>(n);
+    char* block = stringCache.blocks[c][n];
+    const std::uint32_t length = static_cast<std::uint32_t>(bytes);
+    std::memcpy(block + kStringHeader - sizeof length, &length, sizeof length);
+    char* text = block + kStringHeader;
+    std::memset(text + bytes, 0, kStringTail);
+    return reinterpret_cast<BSTR>(text);
+}
+
+}  // namespace com::detail
+
 BSTR SysAllocString(const OLECHAR* psz);
-// psz may be null: then the string's `ui` characters are zeros.
-BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui);
+
+// psz may be null: then the string's `ui` characters are zeros. A block
+// waiting in the cache is taken inline, with no call (this road and
+// SysFreeString's inline: 452.1 M instructions against 476.2 M for bench/sas's
+// sas_provider_read on 200,000 rows of sasgen --bench, a million texts; the
+// call went through the tests' table of allocations first).
+inline BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui) {
+    using namespace com::detail;
+    BSTR text = TakeCachedString(ui);
+    if (text == nullptr) [[unlikely]]
+        return AllocateStringOutOfLine(strIn, ui);
+    const std::size_t bytes = std::size_t{ui} * sizeof(OLECHAR);
+    if (strIn == nullptr) {
+        // A whole class: room to clear the text in words, its tail with it,
+        // with no call of memset.
+        const std::uint64_t zero = 0;
+        for (std::size_t i = 0; i < bytes; i += sizeof zero) {
+            std::memcpy(reinterpret_cast<char*>(text) + i, &zero, sizeof zero);
+            asm("" ::: "memory");  // kept a loop of stores, not turned back into a call
+        }
+    } else {
+        std::memcpy(text, strIn, bytes);
+    }
+    return text;
+}
+
 BSTR SysAllocStringByteLen(LPCSTR psz, UINT len);
-void SysFreeString(BSTR bstrString);
+
+// Once per text value read: the block goes back to the cache inline.
+inline void SysFreeString(BSTR bstrString) {
+    using namespace com::detail;
+    if (bstrString == nullptr) return;
+    std::uint32_t length;
+    std::memcpy(&length, reinterpret_cast<const char*>(bstrString) - sizeof length, sizeof length);
+    const std::size_t c = (kStringHeader + std::size_t{length} + kStringTail - 1) / kStringClassBytes;
+    if (c < kStringClasses) [[likely]] {
+        const unsigned n = stringCache.count[c];
+        if (n < kBlocksPerStringClass) [[likely]] {
+            stringCache.blocks[c][n] = reinterpret_cast<char*>(bstrString) - kStringHeader;
+            stringCache.count[c] = static_cast<unsigned char>(n + 1);
+            return;
+        }
+    }
+    FreeStringOutOfLine(bstrString);
+}
 
 // Inline, as the three below are: each runs once or twice per value read, and
 // a call costs more than the work.

@@ -14,8 +14,16 @@ struct AllocationCalls {
     BSTR (*SysAllocStringByteLen)(LPCSTR bytes, UINT length);
 };
 
-// The entries the exported functions call through: a test replaces one to inject a fault.
-AllocationCalls& OverridableAllocationCalls();
+// The entries the exported functions call through: a test replaces them to inject a fault,
+// assigning a table, and puts the stand-in's back the same way.
+class AllocationSeam {
+  public:
+    // Also sends every allocation through the table, off the inline road of
+    // SysAllocStringLen, while the table is not the stand-in's own.
+    AllocationSeam& operator=(const AllocationCalls& calls);
+    operator const AllocationCalls&() const;
+};
+AllocationSeam& OverridableAllocationCalls();
 
 // The stand-in's own functions, for a replacement to hand on to.
 const AllocationCalls& StandInAllocationCalls();

@@ -10,7 +10,10 @@
 namespace sas::detail {
 
 PageWalk::PageWalk(const DataSetState& state)
-    : state_(state), describedBy_(state.metadata.describedBy), page_(state.header.pageSize) {}
+    : state_(state),
+      describedBy_(state.metadata.describedBy),
+      page_(state.header.pageSize),
+      rowLength_(state.metadata.rowLength) {}
 
 void PageWalk::LoadPage() {
     state_.source->Read(state_.PageOffset(pageIndex_), page_);
@@ -23,6 +26,7 @@ void PageWalk::LoadPage() {
     nextPointer_ = 0;
     areaRow_ = 0;
     areaRows_ = 0;
+    plainAreaEnd_ = 0;
     deletedFlags_ = nullptr;
     if (!view_.HasRowArea()) return;
     const std::uint64_t rowLength = state_.metadata.rowLength;
@@ -96,7 +100,10 @@ const std::uint8_t* PageWalk::Advance(bool& deleted) {
         }
         if (areaRow_ < areaRows_) {
             const std::size_t index = areaRow_++;
-            if (deletedFlags_) deleted = (deletedFlags_[index / 8] >> (7 - index % 8)) & 1;
+            if (deletedFlags_)
+                deleted = (deletedFlags_[index / 8] >> (7 - index % 8)) & 1;
+            else
+                plainAreaEnd_ = areaRows_;
             return page_.data() + areaStart_ + index * state_.metadata.rowLength;
         }
         loaded_ = false;

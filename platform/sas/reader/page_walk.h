@@ -20,6 +20,13 @@ class PageWalk {
     // The next physical row (rowLength bytes), or null when the pages end.
     // deleted tells whether the page marks the row deleted.
     const std::uint8_t* Advance(bool& deleted);
+    // The next row of the loaded page's row area when Advance would give it
+    // with nothing else to do (no subheader left to look at, no deleted flags):
+    // inline, for the cursor's usual row; null sends the caller to Advance.
+    const std::uint8_t* NextAreaRow() {
+        if (areaRow_ >= plainAreaEnd_) return nullptr;
+        return page_.data() + areaStart_ + areaRow_++ * rowLength_;
+    }
 
   private:
     void LoadPage();
@@ -40,6 +47,10 @@ class PageWalk {
     std::size_t areaStart_ = 0;
     std::size_t areaRows_ = 0;
     std::size_t areaRow_ = 0;
+    // The row area's end once Advance has reached it on a page without
+    // deleted flags, else 0: the rows NextAreaRow may hand out.
+    std::size_t plainAreaEnd_ = 0;
+    std::size_t rowLength_;
     const std::uint8_t* deletedFlags_ = nullptr;
 };
 

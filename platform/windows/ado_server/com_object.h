@@ -17,4 +17,14 @@ namespace com {
 template <typename... Interfaces>
 using Object = CountedObject<ado::server::WithUnusedMembers<Interfaces>...>;
 
+// The stand-in's objects of biased counts (biased_object.h) are counted
+// atomically here like every other, by whichever thread: each thread counts
+// "here", and its add is AddRef.
+template <typename... Interfaces>
+class BiasedObject : public Object<Interfaces...> {
+  public:
+    bool CountedHere() const { return true; }
+    void AddHere() { this->AddRef(); }
+};
+
 }  // namespace com

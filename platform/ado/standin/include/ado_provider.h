@@ -63,6 +63,20 @@ class Table {
     // VARIANT, which the caller then owns. Only asked while there is a
     // current row; column is below ColumnCount().
     virtual void Value(std::size_t column, VARIANT* out) = 0;
+
+    // Field.Value's road, asked as Value is: the value into out, as Value
+    // writes it, and S_OK; or, for any value it does not settle itself with
+    // out still empty, fallback's answer, which reads it through Value (the
+    // HRESULT and error information of a failure included). Never throws. A
+    // provider that reads its usual values without a throw overrides it, so
+    // that Field.Value reaches it by a jump and it answers the program itself
+    // (Field.Value and a number: 25 instructions, where a guarded call of Value
+    // took 33; 443.8 M against 450.8 M for bench/sas's sas_provider_read on
+    // 200,000 rows of sasgen --bench).
+    // By default, fallback's answer; defined out of line, so that no caller
+    // tests for the default before each call.
+    using ValueFallback = HRESULT (*)(Table& table, std::size_t column, VARIANT* out) noexcept;
+    virtual HRESULT ReadValue(std::size_t column, VARIANT* out, ValueFallback fallback) noexcept;
 };
 
 // An open connection to a data source.

@@ -26,9 +26,12 @@ class CountedObject : public Bases... {
     CountedObject& operator=(const CountedObject&) = delete;
 
     ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+    // Twice per value read: the last release's delete is reached by a jump,
+    // so that the usual one saves no register (5 instructions, where 7).
     ULONG STDMETHODCALLTYPE Release() override {
         const ULONG left = --references_;
-        if (left == 0) delete this;
+        if (left == 0) [[unlikely]]
+            return Destroy();
         return left;
     }
 
@@ -44,6 +47,11 @@ class CountedObject : public Bases... {
     }
 
   private:
+    [[gnu::noinline]] ULONG Destroy() {
+        delete this;
+        return 0;
+    }
+
     std::atomic<ULONG> references_{1};
 };
 

@@ -52,28 +52,40 @@ class Cursor {
     std::string_view Text(std::size_t column) const {
         const Field& field = fields_[column];
         const char* text = reinterpret_cast<const char*>(row_ + field.offset);
-        std::size_t length = field.length;
-        // Texts are padded to their column's width: drop the padding eight bytes
-        // at a time. A byte is blank or NUL exactly when only its 0x20 bit may be set;
-        // in the last word that holds another, its highest such bit marks the text's
-        // last byte (a text of the wide benchmark: 17 instructions, where byte by
-        // byte took 36).
+        return {text, TrimmedLength(text, field.length)};
+    }
+
+    // The current row, rowLength bytes; for readers that keep the columns'
+    // places themselves. Valid until the next call of Next.
+    const std::uint8_t* Row() const { return row_; }
+    // Whether a number of a column is 8 bytes in this machine's order, so one
+    // load of the row gives its bits.
+    bool PlainNumber(std::size_t column) const { return fields_[column].length == 8 && nativeOrder_; }
+
+    // length less the blanks and NULs that pad text's end, eight bytes at a
+    // time. A byte is blank or NUL exactly when only its 0x20 bit may be set;
+    // in the last word that holds another, its highest such bit marks the
+    // text's last byte (a text of the wide benchmark: 17 instructions, where
+    // byte by byte took 36; sixteen bytes at a time in SSE2 saved 0.3 M of
+    // 472 M for the benchmark's 200,000 rows, and was left out).
+    static std::size_t TrimmedLength(const char* text, std::size_t length) {
         while (length >= 8) {
             std::uint64_t word;
             std::memcpy(&word, text + length - 8, 8);
             const std::uint64_t kept = word & ~0x2020202020202020ull;
             if (kept != 0) {
                 if constexpr (std::endian::native == std::endian::little)
-                    return {text, length - 8 + static_cast<std::size_t>(63 - std::countl_zero(kept)) / 8 + 1};
+                    return length - 8 + static_cast<std::size_t>(63 - std::countl_zero(kept)) / 8 + 1;
                 break;
             }
             length -= 8;
         }
         while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\0')) --length;
-        return {text, length};
+        return length;
     }
 
   private:
+    [[gnu::noinline]] bool NextSlowly();
     void RequireAnnouncedDeletions();
     [[noreturn]] void FailDeletions() const;
 

@@ -24,7 +24,10 @@ class TextConverter;
 // Where SSE2 is there, sixteen, eight or four bytes at a time, the last piece
 // read overlapping the one before rather than byte by byte: a text of the wide
 // benchmark (4 to 8 bytes) costs 31 instructions, where four bytes at a time took 42.
-inline bool WidenAsciiBytes(const char* bytes, std::size_t n, char16_t* out) {
+// Inlined into its callers, as the provider's text read (a call cost 8
+// instructions a text: 480.2 M against 471.8 M for bench/sas's
+// sas_provider_read on 200,000 rows of sasgen --bench).
+[[gnu::always_inline]] inline bool WidenAsciiBytes(const char* bytes, std::size_t n, char16_t* out) {
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -108,6 +111,9 @@ class TextDecoder {
     bool WidenAscii(std::string_view bytes, char16_t* out) const {
         return asciiCompatible_ && detail::WidenAsciiBytes(bytes.data(), bytes.size(), out);
     }
+    // Whether ASCII bytes stand for themselves in the encoding (all but the
+    // ISO-2022 ones), so that WidenAsciiBytes may take an ASCII text.
+    bool AsciiCompatible() const { return asciiCompatible_; }
     void ToUtf8(std::string_view bytes, std::string& out);
     std::u16string ToUtf16(std::string_view bytes);
     std::string ToUtf8(std::string_view bytes);
