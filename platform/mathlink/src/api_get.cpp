@@ -139,6 +139,20 @@ int get_text(MLINK link, Tag tag, const char** text) {
     return 1;
 }
 
+// MLGetTokenView's common path: a token not yet whole, the end of a packet, an error.
+[[gnu::noinline]] int get_token_view_slow(MLINK link, MLTokenView* view) {
+    const Token* token = next_item(link);
+    if (!token) return 0;
+    view->type = token_type(token->tag);
+    view->text = token->text.data();
+    view->length = token->text.size();
+    view->count = static_cast<int>(token->count);
+    view->integer = token->integer;
+    view->real = token->real;
+    link->consume(*token);
+    return 1;
+}
+
 }  // namespace
 
 extern "C" {
@@ -245,54 +259,60 @@ int MLGetFunction(MLINK link, const char** head, int* count) {
 // anything else (a token not yet whole, the end, an error) takes the common path.
 // To CSV of 100,000 rows of sasgen --bench data this takes the kernel from 449 M
 // to 334 M instructions (callgrind).
+//
+// The common path is reached by a jump, so this one is a leaf: no registers saved,
+// no frame. At least 9 bytes unread hold a whole real or integer, and the length
+// fields of a text or function; the tags are tested in the order a table's values
+// come most (reals, strings, then heads). With rx_end, 41 instructions a token,
+// waits and reads included, became 26 (the kernel to CSV of sasgen --bench 200000).
 int MLGetTokenView(MLINK link, MLTokenView* view) {
     using namespace token_layout;
-    if (link && link->error == MLEOK) {
-        const std::uint8_t* at = link->rx.data() + link->rd;
-        const std::size_t unread = link->rx.size() - link->rd;
-        std::size_t size = 0;
-        if (unread >= 9 && at[0] == kTagReal) {
-            view->type = MLTKREAL;
-            std::memcpy(&view->real, at + 1, 8);
-            size = 9;
-        } else if (unread >= 5 && (at[0] == kTagString || at[0] == kTagSymbol)) {
-            const std::uint32_t length = load_u32(at + 1);
-            if (length <= text_limit(at[0]) && unread - 5 >= length) {
-                view->type = at[0] == kTagString ? MLTKSTR : MLTKSYM;
-                view->text = reinterpret_cast<const char*>(at + 5);
-                view->length = length;
-                size = 5 + length;
-            }
-        } else if (unread >= 9 && at[0] == kTagFunction) {
-            const std::uint32_t count = load_u32(at + 1);
-            const std::uint32_t length = load_u32(at + 5);
-            if (!count_too_large(count) && length <= kMaxHeadLength && unread - 9 >= length) {
-                view->type = MLTKFUNC;
-                view->count = static_cast<int>(count);
-                view->text = reinterpret_cast<const char*>(at + 9);
-                view->length = length;
-                size = 9 + length;
-            }
-        } else if (unread >= 5 && at[0] == kTagInteger) {
-            view->type = MLTKINT;
-            std::memcpy(&view->integer, at + 1, 4);
-            size = 5;
-        }
-        if (size) {
-            link->rd += size;
-            link->selected = false;
-            return 1;
-        }
+    if (!link) [[unlikely]]
+        return 0;
+    // rx_end is 0 while the link has an error: then nothing fits, and the common path
+    // gives the error.
+    const std::size_t rd = link->rd;
+    const std::size_t end = link->rx_end;
+    if (rd + 9 > end) return get_token_view_slow(link, view);
+    const std::uint8_t* at = link->rx.data() + rd;
+    std::size_t next;
+    const std::uint8_t tag = at[0];
+    if (tag == kTagReal) {
+        view->type = MLTKREAL;
+        std::memcpy(&view->real, at + 1, 8);
+        next = rd + 9;
+    } else if (tag == kTagString) {
+        const std::uint32_t length = load_u32(at + 1);
+        next = rd + 5 + length;
+        if (length > kMaxTextLength || next > end) return get_token_view_slow(link, view);
+        view->type = MLTKSTR;
+        view->text = reinterpret_cast<const char*>(at + 5);
+        view->length = length;
+    } else if (tag == kTagFunction) {
+        const std::uint32_t count = load_u32(at + 1);
+        const std::uint32_t length = load_u32(at + 5);
+        next = rd + 9 + length;
+        if (count_too_large(count) || length > kMaxHeadLength || next > end) return get_token_view_slow(link, view);
+        view->type = MLTKFUNC;
+        view->count = static_cast<int>(count);
+        view->text = reinterpret_cast<const char*>(at + 9);
+        view->length = length;
+    } else if (tag == kTagInteger) {
+        view->type = MLTKINT;
+        std::memcpy(&view->integer, at + 1, 4);
+        next = rd + 5;
+    } else if (tag == kTagSymbol) {
+        const std::uint32_t length = load_u32(at + 1);
+        next = rd + 5 + length;
+        if (length > kMaxHeadLength || next > end) return get_token_view_slow(link, view);
+        view->type = MLTKSYM;
+        view->text = reinterpret_cast<const char*>(at + 5);
+        view->length = length;
+    } else {
+        return get_token_view_slow(link, view);
     }
-    const Token* token = next_item(link);
-    if (!token) return 0;
-    view->type = token_type(token->tag);
-    view->text = token->text.data();
-    view->length = token->text.size();
-    view->count = static_cast<int>(token->count);
-    view->integer = token->integer;
-    view->real = token->real;
-    link->consume(*token);
+    link->rd = next;
+    link->selected = false;
     return 1;
 }
 

@@ -198,6 +198,8 @@ int MLClearError(MLINK link) {
     if (error_is_fatal(link->error) || link->connection == Connection::Dead) return 0;
     link->error = MLEOK;
     link->error_message.clear();
+    link->sync_put_limit();
+    link->sync_rx_end();
     return 1;
 }
 

@@ -16,14 +16,18 @@ void write_function_header(std::uint8_t* token, int count, std::size_t head_leng
     std::memcpy(token + 5, &length, 4);
 }
 
-int put_function(MLINK link, const char* head, int count) {
-    if (!link) return 0;
-    if (!head || count < 0) return link->fail(MLEBADPARAM, "MLPutFunction needs a head and a count of 0 or more");
+// Out of line, as every path that builds a message: the fast paths need no frame.
+[[gnu::noinline]] int refuse(MLINK link, long code, const char* message) {
+    return link->fail(code, message);
+}
+
+[[gnu::noinline]] int put_function_slow(MLINK link, const char* head, int count) {
+    if (!head || count < 0) return refuse(link, MLEBADPARAM, "MLPutFunction needs a head and a count of 0 or more");
     std::string_view text(head);
+    // A longer head that fits: straight into the buffer still, measured first.
     if (link->fits_whole(kFunctionHeaderSize + text.size())) {
-        std::uint8_t* token = link->out + link->out_len;
-        write_function_header(token, count, text.size());
-        MLink::copy_text(token + kFunctionHeaderSize, text.data(), text.size());  // Missing, List
+        write_function_header(link->out + link->out_len, count, text.size());
+        std::memcpy(link->out + link->out_len + kFunctionHeaderSize, text.data(), text.size());
         link->out_len += kFunctionHeaderSize + text.size();
         link->wrote_since_end = true;
         return 1;
@@ -38,6 +42,18 @@ int put_function(MLINK link, const char* head, int count) {
     link->open_text(at, static_cast<std::uint32_t>(text.size()));
     if (!link->put_bytes(text.data(), text.size())) return 0;
     link->text_open = false;
+    return 1;
+}
+
+int put_function(MLINK link, const char* head, int count) {
+    if (!link) return 0;
+    if (!head || count < 0) return put_function_slow(link, head, count);
+    const std::size_t at = link->out_len;
+    const std::size_t length = link->copy_measured_text(at + kFunctionHeaderSize, head);  // Missing, List
+    if (length == std::string_view::npos) return put_function_slow(link, head, count);
+    write_function_header(link->out + at, count, length);
+    link->out_len = at + kFunctionHeaderSize + length;
+    link->wrote_since_end = true;
     return 1;
 }
 
@@ -68,22 +84,22 @@ int MLPutFunction(MLINK link, const char* head, int count) {
 
 int MLPutString(MLINK link, const char* text) {
     if (!link) return 0;
-    if (!text) return link->fail(MLEBADPARAM, "MLPutString was given no text");
+    if (!text) return refuse(link, MLEBADPARAM, "MLPutString was given no text");
     return link->put_text_token(kTagString, text);
 }
 
 int MLPutSymbol(MLINK link, const char* name) {
     if (!link) return 0;
-    if (!name || !*name) return link->fail(MLEBADPARAM, "MLPutSymbol was given no name");
+    if (!name || !*name) return refuse(link, MLEBADPARAM, "MLPutSymbol was given no name");
     return link->put_text_token(kTagSymbol, name);
 }
 
 int MLPutInteger(MLINK link, int value) {
-    return link && link->put_fixed(kTagInteger, static_cast<std::int32_t>(value));
+    return link ? link->put_fixed(kTagInteger, static_cast<std::int32_t>(value)) : 0;
 }
 
 int MLPutDouble(MLINK link, double value) {
-    return link && link->put_fixed(kTagReal, value);
+    return link ? link->put_fixed(kTagReal, value) : 0;
 }
 
 int MLPutNext(MLINK link, int token) {
@@ -93,6 +109,7 @@ int MLPutNext(MLINK link, int token) {
                           "MLPutNext can only begin a string in pieces (MLTKSTR), not token " + std::to_string(token));
     link->string_open = true;
     link->string_started = false;
+    link->put_limit = 0;
     return 1;
 }
 
@@ -124,7 +141,10 @@ int MLPut8BitCharacters(MLINK link, long remaining, const unsigned char* bytes, 
                                        " and announces " + std::to_string(remaining) + " more");
     if (!link->put_bytes(bytes, static_cast<std::size_t>(count))) return 0;
     link->string_left -= count;
-    if (link->string_left == 0) link->string_open = link->text_open = false;
+    if (link->string_left == 0) {
+        link->string_open = link->text_open = false;
+        link->sync_put_limit();
+    }
     return 1;
 }
 
@@ -161,6 +181,7 @@ int VlnkAbandonPacket(MLINK link) {
     std::uint64_t owed =
         link->text_open && link->text_start < kept_end && link->text_end > kept_end ? link->text_end - kept_end : 0;
     link->string_open = link->text_open = link->torn = false;
+    link->sync_put_limit();
     link->wrote_since_end = false;
     link->packet_partly_sent = false;
     if (!reached_peer) return 1;

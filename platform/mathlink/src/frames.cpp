@@ -80,7 +80,7 @@ bool FrameParser::feed(std::span<const std::uint8_t> bytes, TokenBytes& data, st
             }
             case State::Data: {
                 std::size_t n = std::min<std::size_t>(remaining_, end - p);
-                data.insert(data.end(), p, p + n);
+                data.append(p, n);
                 p += n;
                 remaining_ -= static_cast<std::uint32_t>(n);
                 if (remaining_ == 0) state_ = State::Header;

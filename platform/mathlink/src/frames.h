@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -31,28 +32,55 @@ struct LinkMessage {
     int argument;
 };
 
-// Grows a vector without zeroing the new elements, for bytes that are written next.
-template <typename T>
-struct UninitializedAllocator : std::allocator<T> {
-    template <typename U>
-    struct rebind {
-        using other = UninitializedAllocator<U>;
-    };
-    UninitializedAllocator() = default;
-    template <typename U>
-    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
-    template <typename U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
+// Token bytes as received: the socket reads data straight into the end of them. Grown
+// without zeroing what is written next: a std::vector's resize ran a loop over every new
+// byte even with an allocator that constructs nothing (9.5 M instructions of the kernel's
+// 734 M, reading sasgen --bench 200000 to CSV).
+class TokenBytes {
+  public:
+    TokenBytes() = default;
+    TokenBytes(const TokenBytes&) = delete;
+    TokenBytes& operator=(const TokenBytes&) = delete;
 
-// Token bytes as received: the socket reads data straight into the end of it.
-using TokenBytes = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
+    std::uint8_t* data() { return bytes_.get(); }
+    const std::uint8_t* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::uint8_t* begin() { return data(); }
+    std::uint8_t* end() { return data() + size_; }
+    const std::uint8_t* begin() const { return data(); }
+    const std::uint8_t* end() const { return data() + size_; }
+    std::uint8_t operator[](std::size_t i) const { return bytes_[i]; }
+
+    // New bytes are left as they are, to be written next.
+    void resize(std::size_t n) {
+        if (n > capacity_) grow(n);
+        size_ = n;
+    }
+    void clear() { size_ = 0; }
+    void append(const std::uint8_t* bytes, std::size_t n) {
+        const std::size_t at = size_;
+        resize(at + n);
+        if (n) std::memcpy(data() + at, bytes, n);
+    }
+    // Drops the first n bytes.
+    void drop_front(std::size_t n) {
+        if (n < size_) std::memmove(data(), data() + n, size_ - n);
+        size_ = n < size_ ? size_ - n : 0;
+    }
+
+  private:
+    void grow(std::size_t n) {
+        const std::size_t capacity = n > 2 * capacity_ ? n : 2 * capacity_;
+        std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[capacity]);
+        if (size_) std::memcpy(bytes.get(), bytes_.get(), size_);
+        bytes_ = std::move(bytes);
+        capacity_ = capacity;
+    }
+
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t size_ = 0, capacity_ = 0;
+};
 
 // Turns received bytes, in pieces of any size, into token bytes and messages.
 class FrameParser {

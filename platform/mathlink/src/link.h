@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "copy_text.h"
 #include "environment.h"
 #include "frames.h"
 #include "link_proof.h"
@@ -91,6 +92,13 @@ struct MLink {
     std::uint8_t framing[16];  // a greeting, frame header or message, read on its own
     ml::TokenBytes rx;         // token bytes; rx[rd..] unread
     std::size_t rd = 0;
+    // rx.size() while the link has no error, else 0: the bound of MLGetTokenView's fast
+    // path, where one compare stands for both tests (3 instructions a token fewer). Every
+    // change of rx's size or of error calls sync_rx_end.
+    std::size_t rx_end = 0;
+    void sync_rx_end() { rx_end = error == MLEOK ? rx.size() : 0; }
+    bool drained = false;                   // the last read took all the socket had
+    std::vector<std::uint8_t> after_frame;  // read with a frame's start, beyond its data
     std::vector<ml::LinkMessage> messages;
     bool in_packet = false;  // MLNextPacket opened a packet not yet ended
     bool selected = false;   // MLGetNext has chosen the token at rd
@@ -133,7 +141,7 @@ struct MLink {
     // --- tokens (link_tokens.cpp) ---
     // The token at rd, reading more as needed; nullptr on an error. A reader asks for the
     // type, then for the value: the token is decoded once for both.
-    // Inline, as a call from inside the library to a function of its own goes through the PLT.
+    // Inline: it runs for every token that the readers other than MLGetTokenView take.
     [[gnu::always_inline]] const ml::Token* peek() {
         if (peeked_rd == rd && error == MLEOK) return &peeked;
         return peek_decode();
@@ -157,57 +165,57 @@ struct MLink {
 
     // --- writing (link_put.cpp) ---
     bool put_bytes(const void* bytes, std::size_t n);  // in pieces, sending as the buffer fills
-    // Whether a whole token of n bytes goes straight into the buffer: the
-    // common case, which needs none of the checks and bookkeeping of sending.
-    bool fits_whole(std::size_t n) const {
-        return n <= sizeof out - out_len && error == MLEOK && !frame_end && !string_open && !torn;
+    // The end of the room that a whole token goes straight into: the buffer's end, or 0
+    // while a put needs the slow path (an error, a frame partly sent, a string in pieces
+    // or a torn write). One compare stands for the five tests; with the slow path reached
+    // by a jump, MLPutDouble takes 12 instructions where it took 25 (callgrind, the
+    // program sending sasgen --bench 200000). Every change of error, frame_end,
+    // string_open or torn calls sync_put_limit.
+    std::size_t put_limit = sizeof out;
+    void sync_put_limit() { put_limit = error == MLEOK && !frame_end && !string_open && !torn ? sizeof out : 0; }
+    // Whether a whole token of n bytes goes straight into the buffer: the common case,
+    // which needs none of the checks and bookkeeping of sending.
+    bool fits_whole(std::size_t n) const { return out_len + n <= put_limit; }
+    // A NUL-terminated text (MLPutString, MLPutSymbol, a head) measured as it is copied
+    // to out[text_at...]: its length, or npos when the token does not go straight into the
+    // buffer. Either way the text may have been copied in part, past out_len, where the
+    // next token overwrites it.
+    std::size_t copy_measured_text(std::size_t text_at, const char* text) {
+        if (text_at + ml::kLeastTextRoom > put_limit) return std::string_view::npos;
+        return ml::copy_until_nul(out + text_at, text, put_limit - text_at);
     }
-    // Texts no longer than the buffer are within every limit: the slow path checks.
-    bool put_text_token(ml::Tag tag, std::string_view text) {
-        if (!fits_whole(ml::text_token_size(text.size()))) return put_text_token_slow(tag, text);
-        out[out_len] = tag;
-        const auto length = static_cast<std::uint32_t>(text.size());
-        std::memcpy(out + out_len + 1, &length, 4);
-        copy_text(out + out_len + 5, text.data(), text.size());
-        out_len += ml::text_token_size(text.size());
+    // A string or symbol token, its text NUL-terminated. out_len is read once: a store
+    // into the buffer might be one into it, for all the compiler knows.
+    int put_text_token(ml::Tag tag, const char* text) {
+        const std::size_t at = out_len;
+        const std::size_t length = copy_measured_text(at + 5, text);
+        if (length == std::string_view::npos) return put_text_token_slow(tag, text);
+        out[at] = tag;
+        const auto n = static_cast<std::uint32_t>(length);
+        std::memcpy(out + at + 1, &n, 4);
+        out_len = at + ml::text_token_size(length);
         wrote_since_end = true;
-        return true;
+        return 1;
     }
-    // Most texts of an answer are short: up to 16 bytes go in two pieces that may
-    // overlap, not through a call of memcpy (a text of 4 to 8 bytes: 8
-    // instructions, where the call took 14).
-    static void copy_text(std::uint8_t* to, const char* from, std::size_t n) {
-        if (n >= 8 && n <= 16) {
-            copy_piece<8>(to, from, 0);
-            copy_piece<8>(to, from, n - 8);
-        } else if (n >= 4 && n < 8) {
-            copy_piece<4>(to, from, 0);
-            copy_piece<4>(to, from, n - 4);
-        } else {
-            std::memcpy(to, from, n);
-        }
-    }
-    template <std::size_t Size>
-    static void copy_piece(std::uint8_t* to, const char* from, std::size_t at) {
-        std::uint8_t piece[Size];
-        std::memcpy(piece, from + at, Size);
-        std::memcpy(to + at, piece, Size);
-    }
-    bool put_text_token_slow(ml::Tag tag, std::string_view text);
+    // The slow paths return int, as the operations do, so that the fast paths reach them
+    // by a jump, with no frame of their own.
+    int put_text_token_slow(ml::Tag tag, const char* text);  // NUL-terminated
     bool may_put();
     bool make_room(std::size_t n);  // sends first unless n bytes fit
 
-    // Fast path of the fixed-size tokens.
+    // Fast path of the fixed-size tokens. The value goes to the slow path by value, not
+    // by address, so the fast path needs no stack frame.
     template <typename T>
-    bool put_fixed(ml::Tag tag, T value) {
-        if (!fits_whole(1 + sizeof(T))) return put_fixed_slow(tag, &value, sizeof(T));
+    int put_fixed(ml::Tag tag, T value) {
+        if (!fits_whole(1 + sizeof(T))) return put_fixed_slow(tag, value);
         out[out_len] = tag;
         std::memcpy(out + out_len + 1, &value, sizeof(T));
         out_len += 1 + sizeof(T);
         wrote_since_end = true;
-        return true;
+        return 1;
     }
-    bool put_fixed_slow(ml::Tag tag, const void* value, std::size_t n);
+    template <typename T>
+    int put_fixed_slow(ml::Tag tag, T value);
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -238,7 +246,10 @@ struct MLink {
     bool receive_for_proof(std::size_t size);
     bool deliver_messages();
     Read read_chunk();
+    Read read_frame_start();
     Read received(const ml::IoResult& result);
+    // After the parser was fed what was read: fails the link if it found the stream broken.
+    Read fed_or_failed(bool fed, const ml::IoResult& result);
     // Drops the bytes already read from the front of rx, when that is worth it.
     void compact_rx();
     // Reads until `done` holds, waiting as needed.

@@ -26,6 +26,7 @@ bool MLink::fail(long code, std::string message) {
     if (error == MLEOK || error_is_fatal(code)) {
         error = code;
         error_message = std::move(message);
+        put_limit = rx_end = 0;
     }
     if (error_is_fatal(code)) {
         if (fd) shutdown_socket(fd.get());
@@ -154,31 +155,78 @@ void MLink::compact_rx() {
         rx.clear();
         rd = 0;
     } else if (rd >= kSendThreshold) {
-        rx.erase(rx.begin(), rx.begin() + static_cast<std::ptrdiff_t>(rd));
+        rx.drop_front(rd);
         rd = 0;
     }
+    sync_rx_end();
 }
 
 MLink::Read MLink::read_chunk() {
     if (peer_closed) return Read::Closed;
-    // Data goes from the socket straight into rx; the framing is read on its own, no
-    // further than itself, so that the data after it goes straight too.
+    // Data goes from the socket straight into rx. The greeting, and what is left of a
+    // frame header or message, is read on its own, no further than itself, so that the
+    // data after it goes straight too.
+    if (parser.at_frame_boundary() && parser.greeted()) return read_frame_start();
     if (const std::size_t wanted = parser.data_to_come()) {
         compact_rx();
         const std::size_t start = rx.size();
-        rx.resize(start + std::min(wanted, kReceiveLimit));
-        const IoResult r = receive_some(fd.get(), rx.data() + start, rx.size() - start);
-        rx.resize(start + r.bytes);
+        const std::size_t take = std::min(wanted, kReceiveLimit);
+        rx.resize(start + take);
+        // The rest of a frame is read with the header of the next, when that has come:
+        // one call a frame where there were two.
+        const IoResult r = take == wanted
+                               ? receive_some_into_two(fd.get(), rx.data() + start, take, framing, kFrameHeaderSize)
+                               : receive_some(fd.get(), rx.data() + start, take);
+        const std::size_t data = std::min(r.bytes, take);
+        drained = r.bytes < take + (take == wanted ? kFrameHeaderSize : 0);
+        rx.resize(start + data);
         peeked_rd = static_cast<std::size_t>(-1);  // rx may have moved
-        if (r.outcome == IoOutcome::Moved) parser.took_data(r.bytes);
-        return received(r);
+        bool fed = true;
+        if (r.outcome == IoOutcome::Moved) {
+            parser.took_data(data);
+            if (r.bytes > data) fed = parser.feed({framing, r.bytes - data}, rx, messages);
+        }
+        return fed_or_failed(fed, r);
     }
-    const IoResult r = receive_some(fd.get(), framing, std::min(parser.framing_to_come(), sizeof framing));
-    if (r.outcome == IoOutcome::Moved && !parser.feed({framing, r.bytes}, rx, messages)) {
+    const std::size_t wanted = std::min(parser.framing_to_come(), sizeof framing);
+    const IoResult r = receive_some(fd.get(), framing, wanted);
+    drained = r.bytes < wanted;
+    return fed_or_failed(r.outcome != IoOutcome::Moved || parser.feed({framing, r.bytes}, rx, messages), r);
+}
+
+MLink::Read MLink::read_frame_start() {
+    // A frame's header is read with what follows it, up to kReceiveLimit bytes, into rx:
+    // after a wait, one call takes a whole frame where two did. What follows the frame's
+    // data (the next frame, read in part) is taken out again and fed to the parser.
+    compact_rx();
+    const std::size_t start = rx.size();
+    rx.resize(start + kReceiveLimit);
+    const IoResult r = receive_some_into_two(fd.get(), framing, kFrameHeaderSize, rx.data() + start, kReceiveLimit);
+    drained = r.bytes < kFrameHeaderSize + kReceiveLimit;
+    const std::size_t header = std::min(r.bytes, kFrameHeaderSize);
+    const std::size_t after = r.bytes - header;  // in rx from start on
+    rx.resize(start + after);
+    peeked_rd = static_cast<std::size_t>(-1);  // rx may have moved
+    if (r.outcome != IoOutcome::Moved) return fed_or_failed(true, r);
+    if (!parser.feed({framing, header}, rx, messages)) {
+        rx.resize(start);
+        return fed_or_failed(false, r);
+    }
+    const std::size_t data = std::min(after, parser.data_to_come());
+    if (data) parser.took_data(data);
+    if (data == after) return fed_or_failed(true, r);
+    after_frame.assign(rx.data() + start + data, rx.data() + start + after);
+    rx.resize(start + data);
+    return fed_or_failed(parser.feed(after_frame, rx, messages), r);
+}
+
+MLink::Read MLink::fed_or_failed(bool fed, const IoResult& result) {
+    sync_rx_end();
+    if (!fed) {
         fail(parser.refused_greeting() ? MLEHANDSHAKE : MLEGBAD, parser.error());
         return Read::Failed;
     }
-    return received(r);
+    return received(result);
 }
 
 MLink::Read MLink::received(const IoResult& result) {
@@ -211,6 +259,9 @@ bool MLink::deliver_messages() {
 template <typename Done>
 bool MLink::receive_until(Done done) {
     while (!done()) {
+        // The socket had no more at the last read: waiting first saves the read that
+        // would find nothing.
+        if (drained && !wait(fd.get(), kReadable)) return false;
         switch (read_chunk()) {
             case Read::Got: deliver_messages(); break;
             case Read::WouldBlock:
@@ -251,8 +302,9 @@ bool MLink::poll_incoming() {
 bool MLink::fill() {
     if (error != MLEOK) return false;
     const std::size_t before = rx.size() - rd;
-    // Sending may itself read ahead what the peer has sent.
-    if (!ensure_connected() || !flush_out()) return false;
+    // Sending may itself read ahead what the peer has sent. With nothing to send there is
+    // no flush, whose look at the socket would find nothing new but cost a call.
+    if (!ensure_connected() || ((frame_end || out_len > kFrameHeaderSize) && !flush_out())) return false;
     return receive_until([this, before] { return rx.size() - rd > before; });
 }
 
@@ -262,6 +314,7 @@ bool MLink::send_pending() {
     buffer_base += frame_end - kFrameHeaderSize;
     frame_end = sent = 0;
     out_len = packet_start = kFrameHeaderSize;
+    sync_put_limit();
     return true;
 }
 
@@ -273,6 +326,7 @@ bool MLink::flush_out() {
     write_frame_header(out, kFrameData, static_cast<std::uint32_t>(out_len - kFrameHeaderSize));
     frame_end = out_len;
     sent = 0;
+    put_limit = 0;
     if (wrote_since_end) packet_partly_sent = true;
     return send_pending();
 }

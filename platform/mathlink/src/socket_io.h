@@ -20,6 +20,10 @@ struct IoResult {
 // closed or reset the connection; Failed: socket_error_text() says why.
 IoResult send_some(SocketHandle socket, const void* bytes, std::size_t n);
 IoResult receive_some(SocketHandle socket, void* bytes, std::size_t n);
+// The same into two buffers, the second once the first is full: the rest of a data frame
+// and the header of the next in one call.
+IoResult receive_some_into_two(SocketHandle socket, void* first, std::size_t first_n, void* second,
+                               std::size_t second_n);
 
 // The last failed socket call's reason, in words.
 std::string socket_error_text();

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +35,18 @@ IoResult send_some(SocketHandle socket, const void* bytes, std::size_t n) {
 
 IoResult receive_some(SocketHandle socket, void* bytes, std::size_t n) {
     const ssize_t got = ::recv(fd_of(socket), bytes, n, 0);
+    if (got > 0) return {IoOutcome::Moved, static_cast<std::size_t>(got)};
+    if (got == 0) return {IoOutcome::PeerGone};
+    return failed_io();
+}
+
+IoResult receive_some_into_two(SocketHandle socket, void* first, std::size_t first_n, void* second,
+                               std::size_t second_n) {
+    iovec parts[2] = {{first, first_n}, {second, second_n}};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = 2;
+    const ssize_t got = ::recvmsg(fd_of(socket), &message, 0);
     if (got > 0) return {IoOutcome::Moved, static_cast<std::size_t>(got)};
     if (got == 0) return {IoOutcome::PeerGone};
     return failed_io();

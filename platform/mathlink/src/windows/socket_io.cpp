@@ -46,6 +46,16 @@ IoResult receive_some(SocketHandle socket, void* bytes, std::size_t n) {
     return failed_io();
 }
 
+IoResult receive_some_into_two(SocketHandle socket, void* first, std::size_t first_n, void* second,
+                               std::size_t second_n) {
+    WSABUF parts[2] = {{static_cast<ULONG>(clamp_length(first_n)), static_cast<char*>(first)},
+                       {static_cast<ULONG>(clamp_length(second_n)), static_cast<char*>(second)}};
+    DWORD got = 0, flags = 0;
+    if (::WSARecv(native(socket), parts, 2, &got, &flags, nullptr, nullptr) == SOCKET_ERROR) return failed_io();
+    if (got == 0) return {IoOutcome::PeerGone};
+    return {IoOutcome::Moved, static_cast<std::size_t>(got)};
+}
+
 std::string socket_error_text() {
     return winsock_error_text(WSAGetLastError());
 }
