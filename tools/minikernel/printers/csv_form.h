@@ -8,6 +8,7 @@
 #include "language/code_page.h"
 #include "language/expression_sink.h"
 #include "printers/input_form.h"
+#include "printers/real_format.h"
 #include "printers/text_writer.h"
 
 namespace minikernel {
@@ -23,15 +24,76 @@ class CsvFieldContentWriter final : public TextWriter {
     const CodePage& codePage_;
 };
 
+// Writes a field that needs no quotes as it stands, after a comma when
+// afterComma, and says whether it did; it writes nothing when the field needs
+// them: when it is empty, holds a comma, a quote or a line end, or starts or
+// ends with a space.
+bool WriteUnquotedField(TextWriter& out, std::string_view value, bool afterComma);
+
 class CsvPrinter final : public ExpressionSink {
   public:
     CsvPrinter(TextWriter& out, const CodePage& codePage);
 
-    void Function(std::size_t argumentCount) override;
-    void Symbol(std::string_view name) override;
-    void String(std::string_view text) override;
+    // The fields of a table, which are most tokens, are printed here, inline in
+    // the result format that calls these, the rest out of line: a call less per
+    // token, and a field's comma written with the field, in its room (for 200,000
+    // rows of sasgen --bench data, 75 M of 680 M instructions of the kernel). In a
+    // field's place no InputForm is under way.
+    void Function(std::size_t argumentCount) override {
+        if (place_ == Place::Field) {
+            BeginField();
+            place_ = Place::FieldHead;
+            pendingCount_ = argumentCount;
+            return;
+        }
+        if (place_ == Place::Row) {
+            place_ = Place::RowHead;
+            pendingCount_ = argumentCount;
+            return;
+        }
+        FunctionElsewhere(argumentCount);
+    }
+    void Symbol(std::string_view name) override {
+        // A head's place stays while an InputForm of that part is under way.
+        if (place_ == Place::FieldHead && pendingCount_ == 0 && !inputForm_ && name == "Missing") {
+            FieldDone();
+            return;
+        }
+        if (place_ == Place::RowHead && pendingCount_ > 0 && !inputForm_ && name == "List") {
+            fieldsToCome_ = pendingCount_;
+            firstField_ = true;
+            place_ = Place::Field;
+            return;
+        }
+        SymbolElsewhere(name);
+    }
+    void String(std::string_view text) override {
+        if (place_ == Place::Field) {
+            if (!WriteUnquotedField(out_, text, !firstField_)) {
+                BeginField();
+                WriteQuotedField(text);
+            }
+            firstField_ = false;
+            NextField();
+            return;
+        }
+        StringElsewhere(text);
+    }
     void Integer(int64_t value) override;
-    void Real(double value) override;
+    void Real(double value) override {
+        if (place_ == Place::Field && out_.HasRoom(1 + realTextSize)) {
+            char* const room = out_.Room();
+            room[0] = ',';
+            const std::size_t comma = firstField_ ? 0 : 1;
+            if (const std::size_t size = FormatRealNumber(value, room + comma)) {
+                out_.Commit(comma + size);
+                firstField_ = false;
+                NextField();
+                return;
+            }
+        }
+        RealElsewhere(value);
+    }
 
     bool Complete() const { return place_ == Place::Done; }
     // The result printed in InputForm, not as a table: it needs its own line end.
@@ -45,17 +107,44 @@ class CsvPrinter final : public ExpressionSink {
   private:
     enum class Place { Result, ResultHead, Row, RowHead, Field, FieldHead, Done };
 
+    void FunctionElsewhere(std::size_t argumentCount);
+    void SymbolElsewhere(std::string_view name);
+    void StringElsewhere(std::string_view text);
+    void RealElsewhere(double value);
     // An atom or the head of a function, at the current place.
     template <typename Token>
     void Atom(const Token& token, bool isListHead, bool isMissingHead);
     void StartInputForm(TextWriter& out, Place where);
     void AfterInputForm();
-    void BeginField();
-    void FieldDone();
-    void RowDone();
+    void BeginField() {
+        if (!firstField_) {
+            out_.Write(',');
+        }
+        firstField_ = false;
+    }
+    // A field has ended, in the place of a field.
+    void NextField() {
+        if (--fieldsToCome_ == 0) {
+            RowEnded();
+        }
+    }
+    // A field has ended anywhere.
+    void FieldDone() {
+        place_ = Place::Field;
+        NextField();
+    }
+    void RowEnded() {
+        out_.Write('\n');
+        RowDone();
+    }
+    void RowDone() { place_ = --rowsToCome_ > 0 ? Place::Row : Place::Done; }
     template <typename WriteField>
     void AtomField(const WriteField& writeField);
-    void WriteStringField(std::string_view value);
+    void WriteStringField(std::string_view value) {
+        if (!WriteUnquotedField(out_, value, false)) {
+            WriteQuotedField(value);
+        }
+    }
     void WriteQuotedField(std::string_view value);
     void WriteIntegerField(int64_t value);
     void WriteRealField(double value);

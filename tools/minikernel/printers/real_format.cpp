@@ -55,26 +55,49 @@ std::size_t DigitCount(std::uint64_t n) {
     return estimate + ((n | 1) >= wholePowersOfTen[estimate] ? 1 : 0);
 }
 
-constexpr char digitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+// The digits are written eight at a time, in the byte lanes of one word: a
+// multiplication by a constant splits every lane in two at once (four digits in
+// two, two in one). The first digit is the lowest byte, as a little-endian word
+// stores it.
+static_assert(std::endian::native == std::endian::little, "digits are stored as little-endian words");
 
-// The last `count` digits of n, zero-padded, ending just before end; returns the
-// digits left over.
-std::uint64_t WriteDigitsBackward(std::uint64_t n, char* end, std::size_t count) {
-    for (; count >= 2; count -= 2) {
-        const std::uint64_t rest = n / 100;
-        end -= 2;
-        std::memcpy(end, digitPairs + 2 * (n - rest * 100), 2);
-        n = rest;
+// The eight digits of n < 10^8, leading zeros and all.
+std::uint64_t EightDigits(std::uint64_t n) {
+    const std::uint64_t upper = n / 10000;
+    // Two lanes of 32 bits, each below 10^4, the first digits in the lower: split
+    // into hundreds (v 10486 / 2^20 is v / 100, rounded down, below 10^4) and the rest.
+    std::uint64_t lanes = upper | (n - upper * 10000) << 32;
+    const std::uint64_t hundreds = ((lanes * 10486) >> 20) & 0x0000007F0000007F;
+    lanes = (lanes - hundreds * 100) << 16 | hundreds;
+    // Four lanes of 16 bits, each below 100: into tens (v 103 / 2^10 is v / 10 below 100) and units.
+    const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000F;
+    lanes = (lanes - tens * 10) << 8 | tens;
+    return lanes | 0x3030303030303030;
+}
+
+void StoreWord(char* to, std::uint64_t word) {
+    std::memcpy(to, &word, 8);
+}
+
+// The `count` digits of n (count is DigitCount(n), at most 17) from `to` on; what
+// is written past them, up to to + 8, is not theirs. Against two digits at a time
+// from a table of pairs, 17 digits take 40 instructions instead of 110 (callgrind).
+void WriteDigits(std::uint64_t n, std::size_t count, char* to) {
+    if (count <= 8) {
+        StoreWord(to, EightDigits(n) >> (8 * (8 - count)));
+        return;
     }
-    if (count == 1) {
-        const std::uint64_t rest = n / 10;
-        *--end = static_cast<char>('0' + (n - rest * 10));
-        n = rest;
+    const std::uint64_t high = n / 100000000;
+    const std::uint64_t low = n - high * 100000000;
+    if (count <= 16) {
+        StoreWord(to, EightDigits(high) >> (8 * (16 - count)));
+        StoreWord(to + count - 8, EightDigits(low));
+        return;
     }
-    return n;
+    const std::uint64_t top = high / 100000000;
+    to[0] = static_cast<char>('0' + top);
+    StoreWord(to + 1, EightDigits(high - top * 100000000));
+    StoreWord(to + 9, EightDigits(low));
 }
 
 // n, below 2^54, with its sign; returns the length.
@@ -83,7 +106,7 @@ std::size_t WriteWhole(std::uint64_t n, bool negative, char* text) {
     if (negative) {
         *text++ = '-';
     }
-    WriteDigitsBackward(n, text + digits, digits);
+    WriteDigits(n, digits, text);
     return digits + (negative ? 1 : 0);
 }
 
@@ -147,26 +170,34 @@ bool AsDecimal(double magnitude, std::size_t most, std::uint64_t& m, std::size_t
     return true;
 }
 
-// The digits up to 10^k d are written for `decimals` of them after the point: in fixed
-// notation, or 0 when to_chars would write the scientific form, which is shorter.
+// The digits are written for `decimals` of them after the point, at most 27: in
+// fixed notation, or 0 when to_chars would write the scientific form, which is
+// shorter. Writes no farther than text + 35.
 std::size_t WriteFixed(std::uint64_t digits, std::size_t decimals, bool negative, char* text) {
     const std::size_t significant = DigitCount(digits);
-    std::size_t wholeDigits = significant - decimals;
+    if (negative) {
+        *text++ = '-';
+    }
+    const std::size_t sign = negative ? 1 : 0;
     if (significant <= decimals) {
         // 0.000ddd: the exponent is -k at most, so two digits.
         if (ScientificSize(significant) < 2 + decimals) {
             return 0;
         }
-        wholeDigits = 1;
+        // Zeros up to the digits, which end at the end.
+        std::memset(text, '0', 32);
+        text[1] = '.';
+        WriteDigits(digits, significant, text + 2 + decimals - significant);
+        return sign + 2 + decimals;
     }
-    if (negative) {
-        *text++ = '-';
-    }
-    const std::size_t size = wholeDigits + 1 + decimals;
-    const std::uint64_t whole = WriteDigitsBackward(digits, text + size, decimals);
+    // All the digits, then those after the point (at most 16) one place on, for the point.
+    const std::size_t wholeDigits = significant - decimals;
+    WriteDigits(digits, significant, text);
+    char after[16];
+    std::memcpy(after, text + wholeDigits, 16);
+    std::memcpy(text + wholeDigits + 1, after, 16);
     text[wholeDigits] = '.';
-    WriteDigitsBackward(whole, text + wholeDigits, wholeDigits);
-    return size + (negative ? 1 : 0);
+    return sign + significant + 1;
 }
 
 // A non-integral magnitude below 2^53 that is m / 10^k for some k up to mostDecimals,
@@ -212,20 +243,28 @@ std::size_t ShortestExact(double magnitude, bool negative, char* text) {
     if (k < 1 || k > 27) {
         return 0;
     }
-    const Wide fivePower = powersOfFive[k];
-    // N = mantissa 5^k 2^(exponent + k) = scaled / 2^bits.
-    const int bits = -(exponent + k);
-    if (bits < 1 || bits > 120) {
+    // N = mantissa 5^k 2^(exponent + k) = twice / 2^shift. Over the range, shift is
+    // 2 to 60 or so: every shift of a 128-bit number below is one of its two words,
+    // or both into one, in 64-bit arithmetic. The arithmetic of 128 bits with shifts
+    // of any size took 240 instructions a value, this 130 (callgrind).
+    const int shift = 1 - (exponent + k);
+    if (shift < 2 || shift > 63) {
         return 0;
     }
-    const Wide scaled = static_cast<Wide>(mantissa) * fivePower;
-    // The interval, in units of 2^-(bits + 1): 2 scaled -+ 5^k, half a unit in the last place.
-    const Wide low = 2 * scaled - fivePower;
-    const Wide high = 2 * scaled + fivePower;
-    const auto lowWhole = static_cast<std::uint64_t>(low >> (bits + 1));
-    const bool lowIsWhole = (low & ((Wide{1} << (bits + 1)) - 1)) == 0;
-    const auto highWhole = static_cast<std::uint64_t>(high >> (bits + 1));
-    const bool highIsWhole = (high & ((Wide{1} << (bits + 1)) - 1)) == 0;
+    const std::uint64_t fivePower = powersOfFive[static_cast<std::size_t>(k)];
+    const Wide twice = static_cast<Wide>(2 * mantissa) * fivePower;
+    // The interval, in units of 2^-shift: twice -+ 5^k, half a unit in the last place.
+    const Wide low = twice - fivePower;
+    const Wide high = twice + fivePower;
+    // v / 2^shift, rounded down, which is below 2^62 for each of these.
+    const auto down = [shift](Wide v) {
+        return static_cast<std::uint64_t>(v) >> shift | static_cast<std::uint64_t>(v >> 64) << (64 - shift);
+    };
+    const std::uint64_t fractionMask = (std::uint64_t{1} << shift) - 1;
+    const std::uint64_t lowWhole = down(low);
+    const bool lowIsWhole = (static_cast<std::uint64_t>(low) & fractionMask) == 0;
+    const std::uint64_t highWhole = down(high);
+    const bool highIsWhole = (static_cast<std::uint64_t>(high) & fractionMask) == 0;
     // The whole numbers strictly inside.
     const std::uint64_t first = lowWhole + 1;
     const std::uint64_t last = highIsWhole ? highWhole - 1 : highWhole;
@@ -238,12 +277,14 @@ std::size_t ShortestExact(double magnitude, bool negative, char* text) {
     // quotient, follow from those of j - 1 by a division by the constant 10: this
     // takes two or three multiplications where a search over the powers of ten took
     // five divisions, whose latency was a fifth of the formatting's time.
-    const auto whole = static_cast<std::uint64_t>(scaled >> bits);
+    // N = whole + fraction 2^-shift.
+    const std::uint64_t whole = down(twice);
+    const std::uint64_t fraction = static_cast<std::uint64_t>(twice) & fractionMask;
     std::size_t zeros = 0;
     std::uint64_t spacing = 1;
     std::uint64_t wholeQuotient = whole;  // floor(whole / spacing)
     for (std::uint64_t lowest = first, highest = last;; ++zeros) {
-        lowest = lowest / 10 + (lowest % 10 != 0 ? 1 : 0);
+        lowest = (lowest + 9) / 10;
         highest /= 10;
         if (lowest > highest) {
             break;
@@ -255,14 +296,18 @@ std::size_t ShortestExact(double magnitude, bool negative, char* text) {
     if ((lowIsWhole && lowWhole % spacing == 0) || (highIsWhole && highWhole % spacing == 0)) {
         return 0;
     }
-    // The multiple of the spacing nearest to N.
+    // The multiple of the spacing nearest to N. What N is past wholeQuotient spacing,
+    // wholeRest + fraction 2^-shift, less half the spacing, has the sign of
+    // excess 2^(shift - 1) + fraction, with excess = 2 wholeRest - spacing and the
+    // fraction below 2^shift.
     const std::uint64_t wholeRest = whole - wholeQuotient * spacing;
-    const Wide rest = (static_cast<Wide>(wholeRest) << bits) + (scaled & ((Wide{1} << bits) - 1));
-    const Wide half = static_cast<Wide>(spacing) << bits;
-    if (2 * rest == half) {
+    const auto excess = static_cast<std::int64_t>(2 * wholeRest) - static_cast<std::int64_t>(spacing);
+    const std::uint64_t halfUnit = std::uint64_t{1} << (shift - 1);
+    if ((excess == 0 && fraction == 0) || (excess == -1 && fraction == halfUnit)) {
         return 0;
     }
-    const std::uint64_t nearestQuotient = wholeQuotient + (2 * rest > half ? 1 : 0);
+    const bool up = excess >= 0 || (excess == -1 && fraction > halfUnit);
+    const std::uint64_t nearestQuotient = wholeQuotient + (up ? 1 : 0);
     const std::uint64_t nearest = nearestQuotient * spacing;
     if (nearest < first || nearest > last || static_cast<std::size_t>(k) <= zeros) {
         return 0;

@@ -89,11 +89,15 @@ class PrintingFormat final : public ResultFormat {
     }
 
   private:
+    // Out of line, the label keeps the printer's inline fields free of its registers.
     void Start() {
-        if (first_) {
-            first_ = false;
-            out_.Write(label_);
+        if (first_) [[unlikely]] {
+            WriteLabel();
         }
+    }
+    [[gnu::noinline]] void WriteLabel() {
+        first_ = false;
+        out_.Write(label_);
     }
     bool NeedsLineEnd() const;
     // A failed call leaves no line in the data.
