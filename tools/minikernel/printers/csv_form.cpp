@@ -75,8 +75,10 @@ bool HoldsQuotedCharacter(std::string_view value) {
 
 #endif
 
-// An empty field, or one of more than 16 bytes.
-bool WriteUnquotedOtherField(TextWriter& out, std::string_view value, bool afterComma) {
+// An empty field, or one of more than 16 bytes. This and the next are kept out of
+// the short fields' way, which then save and restore no registers: 14 instructions
+// of 50 a field.
+[[gnu::noinline]] bool WriteUnquotedOtherField(TextWriter& out, std::string_view value, bool afterComma) {
     if (value.empty() || value.front() == ' ' || value.back() == ' ' || HoldsQuotedCharacter(value)) {
         return false;
     }
@@ -85,6 +87,13 @@ bool WriteUnquotedOtherField(TextWriter& out, std::string_view value, bool after
     }
     out.Write(value);
     return true;
+}
+
+[[gnu::noinline]] void WriteWithoutRoom(TextWriter& out, std::string_view value, bool afterComma) {
+    if (afterComma) {
+        out.Write(',');
+    }
+    out.Write(value);
 }
 
 // A field of 1 to 16 bytes as two words, the second ending where the field ends
@@ -103,10 +112,7 @@ bool WriteUnquotedWords(TextWriter& out, std::string_view value, bool afterComma
     }
 #endif
     if (!out.HasRoom(1 + 16)) {
-        if (afterComma) {
-            out.Write(',');
-        }
-        out.Write(value);
+        WriteWithoutRoom(out, value, afterComma);
         return true;
     }
     char* to = out.Room();
@@ -215,7 +221,14 @@ void CsvPrinter::AtomField(const WriteField& writeField) {
 
 void CsvPrinter::WriteQuotedField(std::string_view value) {
     out_.Write('"');
-    fieldText_.Write(value);
+    // Most fields are quoted for a comma and hold no quote: then there is nothing
+    // to double, and the text goes out whole, not a character at a time (a field of
+    // 26 bytes took 400 instructions).
+    if (value.find('"') == std::string_view::npos) {
+        out_.Write(value);
+    } else {
+        fieldText_.Write(value);
+    }
     out_.Write('"');
 }
 

@@ -75,6 +75,16 @@ std::uint64_t EightDigits(std::uint64_t n) {
     return lanes | 0x3030303030303030;
 }
 
+// The four digits of n < 10^4 in the same way, in the lanes of a 32-bit word.
+std::uint32_t FourDigits(std::uint32_t n) {
+    // n 5243 / 2^19 is n / 100, rounded down, below 10^4.
+    const std::uint32_t hundreds = (n * 5243) >> 19;
+    std::uint32_t lanes = hundreds | (n - hundreds * 100) << 16;
+    const std::uint32_t tens = ((lanes * 103) >> 10) & 0x000F000F;
+    lanes = (lanes - tens * 10) << 8 | tens;
+    return lanes | 0x30303030;
+}
+
 void StoreWord(char* to, std::uint64_t word) {
     std::memcpy(to, &word, 8);
 }
@@ -83,6 +93,13 @@ void StoreWord(char* to, std::uint64_t word) {
 // is written past them, up to to + 8, is not theirs. Against two digits at a time
 // from a table of pairs, 17 digits take 40 instructions instead of 110 (callgrind).
 void WriteDigits(std::uint64_t n, std::size_t count, char* to) {
+    // Up to four digits (quantities, codes, many prices and scores) in half the
+    // instructions of eight.
+    if (count <= 4) {
+        const std::uint32_t word = FourDigits(static_cast<std::uint32_t>(n)) >> (8 * (4 - count));
+        std::memcpy(to, &word, 4);
+        return;
+    }
     if (count <= 8) {
         StoreWord(to, EightDigits(n) >> (8 * (8 - count)));
         return;
@@ -137,9 +154,11 @@ void DropTrailingZeros(std::uint64_t& m, std::size_t& decimals) {
     }
 }
 
-// Whether magnitude is m / 10^k for some k up to `most`, with m below 2^50; m and
+// Whether magnitude is m / 10^k for some k up to Most, with m below 2^50; m and
 // k the smallest such.
-bool AsDecimal(double magnitude, std::size_t most, std::uint64_t& m, std::size_t& decimals) {
+template <std::size_t Most>
+bool AsDecimal(double magnitude, std::uint64_t& m, std::size_t& decimals) {
+    constexpr std::size_t most = Most;
     // A number of k decimals also has K >= k decimals (m 10^(K-k) / 10^K): one test at
     // the most decimals that keep m below 2^50 finds every k up to there.
     decimals = most;
@@ -163,7 +182,9 @@ bool AsDecimal(double magnitude, std::size_t most, std::uint64_t& m, std::size_t
     }
     // Trailing zeros off, in halving steps; magnitude is not integral, so a decimal stays.
     // Each step's divisor is a constant: a multiplication, not a division instruction.
-    DropTrailingZeros<8>(m, decimals);
+    if constexpr (Most > 8) {
+        DropTrailingZeros<8>(m, decimals);
+    }
     DropTrailingZeros<4>(m, decimals);
     DropTrailingZeros<2>(m, decimals);
     DropTrailingZeros<1>(m, decimals);
@@ -205,8 +226,10 @@ std::size_t WriteFixed(std::uint64_t digits, std::size_t decimals, bool negative
 std::size_t ShortestDecimal(double magnitude, bool negative, char* text) {
     std::uint64_t m = 0;
     std::size_t decimals = 0;
-    // Most such numbers in data have a few decimals: the cheaper test first.
-    if (!AsDecimal(magnitude, mostDecimals, m, decimals)) {
+    // Most such numbers in data have a few decimals: up to 4 first, whose m has
+    // fewer zeros to take off (for 200,000 rows of sasgen --bench data, whose prices
+    // have two decimals and scores three, 7 M instructions fewer for those, 4 M in all).
+    if (!AsDecimal<4>(magnitude, m, decimals) && !AsDecimal<mostDecimals>(magnitude, m, decimals)) {
         return 0;
     }
     return WriteFixed(m, decimals, negative, text);
@@ -223,11 +246,40 @@ constexpr auto powersOfFive = [] {
     return powers;
 }();
 
-// The shortest digits of a non-integral magnitude from 1e-10 to 2^49, found in exact
+// Takes the trailing zeros off m, which has at most 16 digits, and counts them into zeros.
+void DropAllTrailingZeros(std::uint64_t& m, std::size_t& zeros) {
+    // In halving steps, each divisor a constant: a multiplication, not a division instruction.
+    if (m % 100000000 == 0) {
+        m /= 100000000;
+        zeros += 8;
+    }
+    if (m % 10000 == 0) {
+        m /= 10000;
+        zeros += 4;
+    }
+    if (m % 100 == 0) {
+        m /= 100;
+        zeros += 2;
+    }
+    if (m % 10 == 0) {
+        m /= 10;
+        zeros += 1;
+    }
+}
+
+// The shortest digits of a non-integral magnitude from 1e-10 to 2^53, found in exact
 // integer arithmetic: the decimals strictly inside the interval of numbers that read
-// back as magnitude, the fewest digits, the one nearest to it. Wherever to_chars could
-// decide otherwise (an interval end that is itself such a decimal, two nearest ones,
-// the narrower interval below a power of two) it is left to to_chars: 0.
+// back as magnitude, the fewest digits, the one nearest to it. Where to_chars could
+// decide otherwise (two nearest ones, the narrower interval below a power of two) it
+// is left to to_chars: 0.
+//
+// The decimals are counted in units of 10^-k, k chosen for the interval to span 1 to
+// 10 units: it then holds one multiple of 10 at most, which is the shortest decimal
+// when there is one, and otherwise the shortest are the whole units, of which the
+// nearest is N rounded. Its 128-bit numbers are shifted by less than 64 bits, each
+// word apart. Against an interval of 10 to 400 units, whose shortest decimal took a
+// search by powers of ten and a rounding to the nearest of its multiples, in 128-bit
+// arithmetic, a 17-digit value takes 80 instructions instead of 240 (callgrind).
 std::size_t ShortestExact(double magnitude, bool negative, char* text) {
     const auto representation = std::bit_cast<std::uint64_t>(magnitude);
     // magnitude = mantissa 2^exponent, mantissa of 53 bits (magnitude is normal).
@@ -236,83 +288,69 @@ std::size_t ShortestExact(double magnitude, bool negative, char* text) {
     if (mantissa == (std::uint64_t{1} << 52)) {
         return 0;
     }
-    // N = magnitude 10^k lies in [10^17, 2 10^18): room for every digit that can matter.
-    // floor(log10 of 2^(exponent + 52)), give or take one: N keeps its room.
-    const int leading = ((exponent + 52) * 1233) >> 12;
-    const int k = 17 - leading;
-    if (k < 1 || k > 27) {
-        return 0;
-    }
-    // N = mantissa 5^k 2^(exponent + k) = twice / 2^shift. Over the range, shift is
-    // 2 to 60 or so: every shift of a 128-bit number below is one of its two words,
-    // or both into one, in 64-bit arithmetic. The arithmetic of 128 bits with shifts
-    // of any size took 240 instructions a value, this 130 (callgrind).
+    // A unit in the last place is 2^exponent: 10^k of it is from 1 to 10 with
+    // k = -floor(exponent log10(2)) (1233 / 2^12 is log10(2) closely enough here).
+    const int k = -((exponent * 1233) >> 12);
+    // N = magnitude 10^k = mantissa 5^k 2^(exponent + k) = twice / 2^shift.
     const int shift = 1 - (exponent + k);
-    if (shift < 2 || shift > 63) {
+    if (k < 1 || k > 27 || shift < 1 || shift > 63) {
         return 0;
     }
     const std::uint64_t fivePower = powersOfFive[static_cast<std::size_t>(k)];
+    // The interval spans 5^k / 2^(shift - 1) units: from 1 to 10 of them.
+    if (fivePower < std::uint64_t{1} << (shift - 1) || fivePower / 5 >= std::uint64_t{1} << shift) {
+        return 0;
+    }
     const Wide twice = static_cast<Wide>(2 * mantissa) * fivePower;
-    // The interval, in units of 2^-shift: twice -+ 5^k, half a unit in the last place.
-    const Wide low = twice - fivePower;
-    const Wide high = twice + fivePower;
-    // v / 2^shift, rounded down, which is below 2^62 for each of these.
+    // v / 2^shift, rounded down, which is below 2^61 for each of these.
     const auto down = [shift](Wide v) {
         return static_cast<std::uint64_t>(v) >> shift | static_cast<std::uint64_t>(v >> 64) << (64 - shift);
     };
-    const std::uint64_t fractionMask = (std::uint64_t{1} << shift) - 1;
-    const std::uint64_t lowWhole = down(low);
-    const bool lowIsWhole = (static_cast<std::uint64_t>(low) & fractionMask) == 0;
-    const std::uint64_t highWhole = down(high);
-    const bool highIsWhole = (static_cast<std::uint64_t>(high) & fractionMask) == 0;
-    // The whole numbers strictly inside.
-    const std::uint64_t first = lowWhole + 1;
-    const std::uint64_t last = highIsWhole ? highWhole - 1 : highWhole;
-    if (last < first) {
-        return 0;
-    }
-    // The most trailing zeros a number inside can have: a multiple of 10^j inside for
-    // every j up to there, for none beyond. The multiples of 10^j inside are 10^j q for
-    // q from ceil(first / 10^j) to floor(last / 10^j), and both bounds, like N's
-    // quotient, follow from those of j - 1 by a division by the constant 10: this
-    // takes two or three multiplications where a search over the powers of ten took
-    // five divisions, whose latency was a fifth of the formatting's time.
-    // N = whole + fraction 2^-shift.
-    const std::uint64_t whole = down(twice);
-    const std::uint64_t fraction = static_cast<std::uint64_t>(twice) & fractionMask;
-    std::size_t zeros = 0;
-    std::uint64_t spacing = 1;
-    std::uint64_t wholeQuotient = whole;  // floor(whole / spacing)
-    for (std::uint64_t lowest = first, highest = last;; ++zeros) {
-        lowest = (lowest + 9) / 10;
-        highest /= 10;
-        if (lowest > highest) {
-            break;
+    // The interval, in units of 2^-shift: twice -+ 5^k, half a unit in the last place.
+    // Its ends, 5^k (2 mantissa -+ 1) / 2^shift, are odd numbers over a power of two:
+    // never whole, so the whole numbers strictly inside are these.
+    const std::uint64_t first = down(twice - fivePower) + 1;
+    const std::uint64_t last = down(twice + fivePower);
+    std::uint64_t digits = (first + 9) / 10;
+    std::size_t zeros = 1;
+    if (digits * 10 > last) {
+        // No multiple of 10 inside: the whole number nearest to N, N = whole + fraction 2^-shift.
+        const std::uint64_t whole = down(twice);
+        const std::uint64_t fraction = static_cast<std::uint64_t>(twice) & ((std::uint64_t{1} << shift) - 1);
+        const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+        if (fraction == half) {
+            return 0;
         }
-        spacing *= 10;
-        wholeQuotient /= 10;
+        digits = whole + (fraction > half ? 1 : 0);
+        zeros = 0;
+        if (digits < first || digits > last) {
+            return 0;
+        }
+    } else {
+        DropAllTrailingZeros(digits, zeros);
     }
-    // Seldom whole: the divisions only then.
-    if ((lowIsWhole && lowWhole % spacing == 0) || (highIsWhole && highWhole % spacing == 0)) {
+    if (static_cast<std::size_t>(k) <= zeros) {
         return 0;
     }
-    // The multiple of the spacing nearest to N. What N is past wholeQuotient spacing,
-    // wholeRest + fraction 2^-shift, less half the spacing, has the sign of
-    // excess 2^(shift - 1) + fraction, with excess = 2 wholeRest - spacing and the
-    // fraction below 2^shift.
-    const std::uint64_t wholeRest = whole - wholeQuotient * spacing;
-    const auto excess = static_cast<std::int64_t>(2 * wholeRest) - static_cast<std::int64_t>(spacing);
-    const std::uint64_t halfUnit = std::uint64_t{1} << (shift - 1);
-    if ((excess == 0 && fraction == 0) || (excess == -1 && fraction == halfUnit)) {
-        return 0;
+    return WriteFixed(digits, static_cast<std::size_t>(k) - zeros, negative, text);
+}
+
+std::size_t ToChars(double value, char* text) {
+    const auto result = std::to_chars(text, text + realTextSize, value);
+    return static_cast<std::size_t>(result.ptr - text);
+}
+
+// A non-integral value of a magnitude below 2^53.
+std::size_t ShortestFraction(double value, double magnitude, bool negative, char* text) {
+    if (const std::size_t size = ShortestDecimal(magnitude, negative, text)) {
+        return size;
     }
-    const bool up = excess >= 0 || (excess == -1 && fraction > halfUnit);
-    const std::uint64_t nearestQuotient = wholeQuotient + (up ? 1 : 0);
-    const std::uint64_t nearest = nearestQuotient * spacing;
-    if (nearest < first || nearest > last || static_cast<std::size_t>(k) <= zeros) {
-        return 0;
+    if (magnitude >= 1e-10) {
+        if (const std::size_t size = ShortestExact(magnitude, negative, text)) {
+            return size;
+        }
     }
-    return WriteFixed(nearestQuotient, static_cast<std::size_t>(k) - zeros, negative, text);
+    return ToChars(value, text);
 }
 
 // The fast forms, or to_chars for the rest. What they buy, on sasgen --bench data in
@@ -322,18 +360,14 @@ std::size_t ShortestExact(double magnitude, bool negative, char* text) {
 std::size_t Shortest(double value, double magnitude, bool negative, char* text) {
     if (magnitude < twoTo53) {
         const auto whole = static_cast<std::uint64_t>(magnitude);
-        std::size_t size = 0;
-        if (static_cast<double>(whole) == magnitude) {
-            size = ShortestIntegral(whole, negative, text);
-        } else if (!(size = ShortestDecimal(magnitude, negative, text)) && magnitude >= 1e-10) {
-            size = ShortestExact(magnitude, negative, text);
+        if (static_cast<double>(whole) != magnitude) {
+            return ShortestFraction(value, magnitude, negative, text);
         }
-        if (size > 0) {
+        if (const std::size_t size = ShortestIntegral(whole, negative, text)) {
             return size;
         }
     }
-    const auto result = std::to_chars(text, text + realTextSize, value);
-    return static_cast<std::size_t>(result.ptr - text);
+    return ToChars(value, text);
 }
 
 }  // namespace
@@ -343,18 +377,20 @@ std::size_t FormatRealShortest(double value, char* text) {
 }
 
 std::size_t FormatRealNumber(double value, char* text) {
-    if (!std::isfinite(value)) {
-        return 0;
-    }
     const double magnitude = std::fabs(value);
     const bool negative = std::signbit(value);
+    // Each test once: not for NaN, nor for infinities.
     if (magnitude <= twoTo53) {
         const auto whole = static_cast<std::uint64_t>(magnitude);
         if (static_cast<double>(whole) == magnitude) {
             return WriteWhole(whole, negative, text);
         }
+        return ShortestFraction(value, magnitude, negative, text);
     }
-    return Shortest(value, magnitude, negative, text);
+    if (!std::isfinite(value)) {
+        return 0;
+    }
+    return ToChars(value, text);
 }
 
 std::size_t FormatRealInputForm(double value, char* text) {
