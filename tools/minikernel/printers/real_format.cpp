@@ -62,7 +62,7 @@ std::size_t DigitCount(std::uint64_t n) {
 static_assert(std::endian::native == std::endian::little, "digits are stored as little-endian words");
 
 // The eight digits of n < 10^8, leading zeros and all.
-std::uint64_t EightDigits(std::uint64_t n) {
+[[gnu::always_inline]] inline std::uint64_t EightDigits(std::uint64_t n) {
     const std::uint64_t upper = n / 10000;
     // Two lanes of 32 bits, each below 10^4, the first digits in the lower: split
     // into hundreds (v 10486 / 2^20 is v / 100, rounded down, below 10^4) and the rest.
@@ -92,7 +92,7 @@ void StoreWord(char* to, std::uint64_t word) {
 // The `count` digits of n (count is DigitCount(n), at most 17) from `to` on; what
 // is written past them, up to to + 8, is not theirs. Against two digits at a time
 // from a table of pairs, 17 digits take 40 instructions instead of 110 (callgrind).
-void WriteDigits(std::uint64_t n, std::size_t count, char* to) {
+[[gnu::always_inline]] inline void WriteDigits(std::uint64_t n, std::size_t count, char* to) {
     // Up to four digits (quantities, codes, many prices and scores) in half the
     // instructions of eight.
     if (count <= 4) {
@@ -194,7 +194,8 @@ bool AsDecimal(double magnitude, std::uint64_t& m, std::size_t& decimals) {
 // The digits are written for `decimals` of them after the point, at most 27: in
 // fixed notation, or 0 when to_chars would write the scientific form, which is
 // shorter. Writes no farther than text + 35.
-std::size_t WriteFixed(std::uint64_t digits, std::size_t decimals, bool negative, char* text) {
+[[gnu::always_inline]] inline std::size_t WriteFixed(std::uint64_t digits, std::size_t decimals, bool negative,
+                                                     char* text) {
     const std::size_t significant = DigitCount(digits);
     if (negative) {
         *text++ = '-';
@@ -280,6 +281,38 @@ void DropAllTrailingZeros(std::uint64_t& m, std::size_t& zeros) {
 // word apart. Against an interval of 10 to 400 units, whose shortest decimal took a
 // search by powers of ten and a rounding to the nearest of its multiples, in 128-bit
 // arithmetic, a 17-digit value takes 80 instructions instead of 240 (callgrind).
+// ShortestExact's units: for each exponent it takes, k and the shift by which
+// mantissa 5^k 2^(exponent + k) = 2 mantissa 5^k / 2^shift.
+struct Units {
+    int k;
+    int shift;
+};
+constexpr Units UnitsOf(int exponent) {
+    // k = -floor(exponent log10(2)), 1233 / 2^12 being log10(2) closely enough here.
+    const int k = -((exponent * 1233) >> 12);
+    return {k, 1 - (exponent + k)};
+}
+constexpr bool TakesExponent(int exponent) {
+    const Units units = UnitsOf(exponent);
+    return units.k >= 1 && units.k <= 27 && units.shift >= 1 && units.shift <= 63;
+}
+// For every exponent taken, the interval of a mantissa, 5^k / 2^(shift - 1) units
+// wide, is from 1 to 10 units wide: checked here, once, not for every value.
+constexpr bool IntervalsSpanOneToTenUnits() {
+    for (int exponent = -1100; exponent <= 1100; ++exponent) {
+        if (!TakesExponent(exponent)) {
+            continue;
+        }
+        const Units units = UnitsOf(exponent);
+        const std::uint64_t fivePower = powersOfFive[static_cast<std::size_t>(units.k)];
+        if (fivePower < std::uint64_t{1} << (units.shift - 1) || fivePower / 5 >= std::uint64_t{1} << units.shift) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(IntervalsSpanOneToTenUnits());
+
 std::size_t ShortestExact(double magnitude, bool negative, char* text) {
     const auto representation = std::bit_cast<std::uint64_t>(magnitude);
     // magnitude = mantissa 2^exponent, mantissa of 53 bits (magnitude is normal).
@@ -288,24 +321,19 @@ std::size_t ShortestExact(double magnitude, bool negative, char* text) {
     if (mantissa == (std::uint64_t{1} << 52)) {
         return 0;
     }
-    // A unit in the last place is 2^exponent: 10^k of it is from 1 to 10 with
-    // k = -floor(exponent log10(2)) (1233 / 2^12 is log10(2) closely enough here).
-    const int k = -((exponent * 1233) >> 12);
+    // A unit in the last place is 2^exponent: 10^k of it is from 1 to 10 units.
     // N = magnitude 10^k = mantissa 5^k 2^(exponent + k) = twice / 2^shift.
-    const int shift = 1 - (exponent + k);
-    if (k < 1 || k > 27 || shift < 1 || shift > 63) {
+    if (!TakesExponent(exponent)) {
         return 0;
+    }
+    const auto [k, shift] = UnitsOf(exponent);
+    if (shift < 1 || shift > 63) {
+        __builtin_unreachable();  // as TakesExponent has it: each shift below is one instruction
     }
     const std::uint64_t fivePower = powersOfFive[static_cast<std::size_t>(k)];
-    // The interval spans 5^k / 2^(shift - 1) units: from 1 to 10 of them.
-    if (fivePower < std::uint64_t{1} << (shift - 1) || fivePower / 5 >= std::uint64_t{1} << shift) {
-        return 0;
-    }
     const Wide twice = static_cast<Wide>(2 * mantissa) * fivePower;
     // v / 2^shift, rounded down, which is below 2^61 for each of these.
-    const auto down = [shift](Wide v) {
-        return static_cast<std::uint64_t>(v) >> shift | static_cast<std::uint64_t>(v >> 64) << (64 - shift);
-    };
+    const auto down = [shift](Wide v) { return static_cast<std::uint64_t>(v >> shift); };
     // The interval, in units of 2^-shift: twice -+ 5^k, half a unit in the last place.
     // Its ends, 5^k (2 mantissa -+ 1) / 2^shift, are odd numbers over a power of two:
     // never whole, so the whole numbers strictly inside are these.
