@@ -75,93 +75,94 @@ bool HoldsQuotedCharacter(std::string_view value) {
 
 #endif
 
-// An empty field, or one of more than 16 bytes. This and the next are kept out of
-// the short fields' way, which then save and restore no registers: 14 instructions
-// of 50 a field.
-[[gnu::noinline]] bool WriteUnquotedOtherField(TextWriter& out, std::string_view value, bool afterComma) {
-    if (value.empty() || value.front() == ' ' || value.back() == ' ' || HoldsQuotedCharacter(value)) {
-        return false;
-    }
-    if (afterComma) {
-        out.Write(',');
-    }
-    out.Write(value);
-    return true;
-}
-
-[[gnu::noinline]] void WriteWithoutRoom(TextWriter& out, std::string_view value, bool afterComma) {
-    if (afterComma) {
-        out.Write(',');
-    }
-    out.Write(value);
-}
-
-// A field of 1 to 16 bytes as two words, the second ending where the field ends
-// (they overlap below 16 bytes): tested for the characters that need quotes, all
-// at once, and written out as they are, after the comma. Zero bytes above a
-// word's own are none of those characters.
+// Whether a field of 1 to 16 bytes, as two words, the second ending where the
+// field ends (they overlap below 16 bytes), holds a character that needs quotes.
+// Zero bytes above a word's own are none of those characters.
 template <typename Head, typename Tail>
-bool WriteUnquotedWords(TextWriter& out, std::string_view value, bool afterComma, Head head, Tail tail) {
+bool HoldsQuotedCharacter(std::string_view value, Head head, Tail tail) {
 #if defined(__SSE2__)
-    if (HoldsQuotedCharacter(_mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head)))) {
-        return false;
-    }
+    static_cast<void>(value);
+    return HoldsQuotedCharacter(_mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head)));
 #else
-    if (HoldsQuotedCharacter(value)) {
-        return false;
-    }
+    static_cast<void>(head);
+    static_cast<void>(tail);
+    return HoldsQuotedCharacter(value);
 #endif
-    if (!out.HasRoom(1 + 16)) {
-        WriteWithoutRoom(out, value, afterComma);
-        return true;
-    }
-    char* to = out.Room();
-    to[0] = ',';
-    const std::size_t comma = afterComma ? 1 : 0;
-    to += comma;
-    std::memcpy(to, &head, sizeof head);
-    std::memcpy(to + value.size() - sizeof tail, &tail, sizeof tail);
-    out.Commit(comma + value.size());
-    return true;
 }
 
 }  // namespace
 
-// A field of up to 16 bytes, which most are, is read once, into two words, which
-// are tested and written. For the texts of 200,000 rows of sasgen --bench data
-// (1 to 42 bytes) the kernel takes 100 M fewer instructions than with a table
-// look-up per byte and a copy apart.
-bool WriteUnquotedField(TextWriter& out, std::string_view value, bool afterComma) {
-    const std::size_t size = value.size();
+// A text of up to 16 bytes, which most are, is read once, into two words, which
+// are tested for the characters that need quotes, all at once, and written out
+// as they are, after the comma: for the texts of 200,000 rows of sasgen --bench
+// data (1 to 42 bytes) the kernel takes 100 M fewer instructions than with a
+// table look-up per byte and a copy apart. Every other case leaves by a call
+// that nothing follows, so that this saves and restores no registers (14 of the
+// 50 instructions of a field).
+void CsvPrinter::WriteTextField(std::string_view text, bool afterComma) {
+    const std::size_t size = text.size();
     if (size - 1 >= 16) {
-        return WriteUnquotedOtherField(out, value, afterComma);
+        return WriteOtherTextField(text, afterComma);
     }
-    const char* const from = value.data();
+    const char* const from = text.data();
     if (from[0] == ' ' || from[size - 1] == ' ') {
-        return false;
+        return WriteQuotedField(text, afterComma);
     }
     if (size >= 8) {
         std::uint64_t head = 0;
         std::uint64_t tail = 0;
         std::memcpy(&head, from, 8);
         std::memcpy(&tail, from + size - 8, 8);
-        return WriteUnquotedWords(out, value, afterComma, head, tail);
+        return WriteShortTextField(text, afterComma, head, tail);
     }
     if (size >= 4) {
         std::uint32_t head = 0;
         std::uint32_t tail = 0;
         std::memcpy(&head, from, 4);
         std::memcpy(&tail, from + size - 4, 4);
-        return WriteUnquotedWords(out, value, afterComma, head, tail);
+        return WriteShortTextField(text, afterComma, head, tail);
     }
     // 1 to 3 bytes: the first two (or one twice), and the last.
     const auto head = static_cast<std::uint16_t>(static_cast<unsigned char>(from[0]) |
                                                  static_cast<unsigned char>(from[size / 2]) << 8);
     const auto tail = static_cast<std::uint8_t>(from[size - 1]);
     if (size == 3) {
-        return WriteUnquotedWords(out, value, afterComma, head, tail);
+        return WriteShortTextField(text, afterComma, head, tail);
     }
-    return WriteUnquotedWords(out, value, afterComma, static_cast<std::uint8_t>(head), tail);
+    return WriteShortTextField(text, afterComma, static_cast<std::uint8_t>(head), tail);
+}
+
+template <typename Head, typename Tail>
+[[gnu::always_inline]] inline void CsvPrinter::WriteShortTextField(std::string_view text, bool afterComma, Head head,
+                                                                   Tail tail) {
+    if (HoldsQuotedCharacter(text, head, tail)) {
+        return WriteQuotedField(text, afterComma);
+    }
+    if (!out_.HasRoom(1 + 16)) {
+        return WriteTextAsItStands(text, afterComma);
+    }
+    char* to = out_.Room();
+    to[0] = ',';
+    const std::size_t comma = afterComma ? 1 : 0;
+    to += comma;
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + text.size() - sizeof tail, &tail, sizeof tail);
+    out_.Commit(comma + text.size());
+}
+
+// An empty text, or one of more than 16 bytes.
+void CsvPrinter::WriteOtherTextField(std::string_view text, bool afterComma) {
+    if (text.empty() || text.front() == ' ' || text.back() == ' ' || HoldsQuotedCharacter(text)) {
+        return WriteQuotedField(text, afterComma);
+    }
+    WriteTextAsItStands(text, afterComma);
+}
+
+void CsvPrinter::WriteTextAsItStands(std::string_view text, bool afterComma) {
+    if (afterComma) {
+        out_.Write(',');
+    }
+    out_.Write(text);
 }
 
 void CsvPrinter::StartInputForm(TextWriter& out, Place where) {
@@ -219,7 +220,10 @@ void CsvPrinter::AtomField(const WriteField& writeField) {
     FieldDone();
 }
 
-void CsvPrinter::WriteQuotedField(std::string_view value) {
+void CsvPrinter::WriteQuotedField(std::string_view value, bool afterComma) {
+    if (afterComma) {
+        out_.Write(',');
+    }
     out_.Write('"');
     // Most fields are quoted for a comma and hold no quote: then there is nothing
     // to double, and the text goes out whole, not a character at a time (a field of
@@ -360,7 +364,7 @@ void CsvPrinter::StringElsewhere(std::string_view text) {
         return;
     }
     if (place_ == Place::Field || place_ == Place::Row) {
-        AtomField([&] { WriteStringField(text); });
+        AtomField([&] { WriteTextField(text, false); });
         return;
     }
     Atom([text](ExpressionSink& sink) { sink.String(text); }, false, false);

@@ -3,6 +3,7 @@
 // (a field that is no atom, quoted; a result that is no list, as a line).
 #pragma once
 
+#include <cmath>
 #include <optional>
 
 #include "language/code_page.h"
@@ -23,12 +24,6 @@ class CsvFieldContentWriter final : public TextWriter {
     TextWriter& out_;
     const CodePage& codePage_;
 };
-
-// Writes a field that needs no quotes as it stands, after a comma when
-// afterComma, and says whether it did; it writes nothing when the field needs
-// them: when it is empty, holds a comma, a quote or a line end, or starts or
-// ends with a space.
-bool WriteUnquotedField(TextWriter& out, std::string_view value, bool afterComma);
 
 class CsvPrinter final : public ExpressionSink {
   public:
@@ -69,11 +64,9 @@ class CsvPrinter final : public ExpressionSink {
     }
     void String(std::string_view text) override {
         if (place_ == Place::Field) {
-            if (!WriteUnquotedField(out_, text, !firstField_)) {
-                BeginField();
-                WriteQuotedField(text);
-            }
+            const bool afterComma = !firstField_;
             firstField_ = false;
+            WriteTextField(text, afterComma);
             NextField();
             return;
         }
@@ -81,16 +74,16 @@ class CsvPrinter final : public ExpressionSink {
     }
     void Integer(int64_t value) override;
     void Real(double value) override {
-        if (place_ == Place::Field && out_.HasRoom(1 + realTextSize)) {
-            char* const room = out_.Room();
-            room[0] = ',';
-            const std::size_t comma = firstField_ ? 0 : 1;
-            if (const std::size_t size = FormatRealNumber(value, room + comma)) {
-                out_.Commit(comma + size);
-                firstField_ = false;
-                NextField();
-                return;
-            }
+        // The comma is kept before the number is written, and a finite number has
+        // digits: after the call only this printer is needed, not the value, nor
+        // the comma, which are not kept across it.
+        if (place_ == Place::Field && std::isfinite(value) && out_.HasRoom(1 + realTextSize)) {
+            *out_.Room() = ',';
+            out_.Commit(firstField_ ? 0 : 1);
+            firstField_ = false;
+            out_.Commit(FormatRealNumber(value, out_.Room()));
+            NextField();
+            return;
         }
         RealElsewhere(value);
     }
@@ -140,12 +133,15 @@ class CsvPrinter final : public ExpressionSink {
     void RowDone() { place_ = --rowsToCome_ > 0 ? Place::Row : Place::Done; }
     template <typename WriteField>
     void AtomField(const WriteField& writeField);
-    void WriteStringField(std::string_view value) {
-        if (!WriteUnquotedField(out_, value, false)) {
-            WriteQuotedField(value);
-        }
-    }
-    void WriteQuotedField(std::string_view value);
+    // A text as a field, after a comma when afterComma: quoted when it needs it.
+    // Nothing of the text is needed after the call, which spares the inline caller
+    // 3 registers to save and restore.
+    void WriteTextField(std::string_view text, bool afterComma);
+    template <typename Head, typename Tail>
+    void WriteShortTextField(std::string_view text, bool afterComma, Head head, Tail tail);
+    void WriteOtherTextField(std::string_view text, bool afterComma);
+    void WriteTextAsItStands(std::string_view text, bool afterComma);
+    void WriteQuotedField(std::string_view value, bool afterComma);
     void WriteIntegerField(int64_t value);
     void WriteRealField(double value);
 

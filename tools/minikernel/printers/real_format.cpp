@@ -8,6 +8,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace minikernel {
 namespace {
 
@@ -89,6 +93,31 @@ void StoreWord(char* to, std::uint64_t word) {
     std::memcpy(to, &word, 8);
 }
 
+#if defined(__SSE2__)
+
+// The sixteen digits of high 10^8 + low (each below 10^8) in the byte lanes of an
+// SSE2 register, split as EightDigits splits eight, both halves at once: 16 digits
+// in 30 instructions, not 60.
+[[gnu::always_inline]] inline __m128i SixteenDigits(std::uint64_t high, std::uint64_t low) {
+    const __m128i eights = _mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high));
+    // In each 64-bit lane, v / 10^4 as v 3518437209 / 2^45, rounded down, below 10^8.
+    const __m128i uppers = _mm_srli_epi64(_mm_mul_epu32(eights, _mm_set1_epi64x(3518437209)), 45);
+    const __m128i lowers = _mm_sub_epi32(eights, _mm_mul_epu32(uppers, _mm_set1_epi64x(10000)));
+    // Four lanes of 32 bits below 10^4, the first digits lower, each in its lower 16 bits:
+    // into hundreds, v 5243 / 2^19, and the rest.
+    const __m128i fours = _mm_or_si128(uppers, _mm_slli_epi64(lowers, 32));
+    const __m128i hundreds = _mm_srli_epi16(_mm_mulhi_epu16(fours, _mm_set1_epi16(5243)), 3);
+    const __m128i twos = _mm_or_si128(
+        hundreds, _mm_slli_epi32(_mm_sub_epi16(fours, _mm_mullo_epi16(hundreds, _mm_set1_epi16(100))), 16));
+    // Eight lanes of 16 bits below 100: into tens, v 103 2^6 / 2^16, and units.
+    const __m128i tens = _mm_mulhi_epu16(twos, _mm_set1_epi16(103 << 6));
+    const __m128i ones =
+        _mm_or_si128(tens, _mm_slli_epi16(_mm_sub_epi16(twos, _mm_mullo_epi16(tens, _mm_set1_epi16(10))), 8));
+    return _mm_add_epi8(ones, _mm_set1_epi8('0'));
+}
+
+#endif
+
 // The `count` digits of n (count is DigitCount(n), at most 17) from `to` on; what
 // is written past them, up to to + 8, is not theirs. Against two digits at a time
 // from a table of pairs, 17 digits take 40 instructions instead of 110 (callgrind).
@@ -106,6 +135,19 @@ void StoreWord(char* to, std::uint64_t word) {
     }
     const std::uint64_t high = n / 100000000;
     const std::uint64_t low = n - high * 100000000;
+#if defined(__SSE2__)
+    if (count <= 16) {
+        // The last `count` of the sixteen, as two words that overlap.
+        char sixteen[16];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sixteen), SixteenDigits(high, low));
+        std::memcpy(to, sixteen + 16 - count, 8);
+        std::memcpy(to + count - 8, sixteen + 8, 8);
+        return;
+    }
+    const std::uint64_t top = high / 100000000;
+    to[0] = static_cast<char>('0' + top);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 1), SixteenDigits(high - top * 100000000, low));
+#else
     if (count <= 16) {
         StoreWord(to, EightDigits(high) >> (8 * (16 - count)));
         StoreWord(to + count - 8, EightDigits(low));
@@ -115,6 +157,7 @@ void StoreWord(char* to, std::uint64_t word) {
     to[0] = static_cast<char>('0' + top);
     StoreWord(to + 1, EightDigits(high - top * 100000000));
     StoreWord(to + 9, EightDigits(low));
+#endif
 }
 
 // n, below 2^54, with its sign; returns the length.
@@ -169,15 +212,17 @@ bool AsDecimal(double magnitude, std::uint64_t& m, std::size_t& decimals) {
         }
         scaled = magnitude * powersOfTen[decimals];
     }
-    m = static_cast<std::uint64_t>(scaled + 0.5);
+    // Signed conversions, as below 2^50 they can be: one instruction each.
+    const auto rounded = static_cast<std::int64_t>(scaled + 0.5);
+    m = static_cast<std::uint64_t>(rounded);
     // If magnitude is m / 10^k rounded, scaled is m within two roundings, less than
     // scaled 2^-51 apart: a value farther off is no such decimal, and the division
     // below (its latency is a third of this function's time) is spared for it.
-    if (std::fabs(scaled - static_cast<double>(m)) > scaled * 0x1p-50) {
+    if (std::fabs(scaled - static_cast<double>(rounded)) > scaled * 0x1p-50) {
         return false;
     }
     // m and 10^k are exact, and division rounds correctly: m / 10^k reads back as magnitude.
-    if (static_cast<double>(m) / powersOfTen[decimals] != magnitude) {
+    if (static_cast<double>(rounded) / powersOfTen[decimals] != magnitude) {
         return false;
     }
     // Trailing zeros off, in halving steps; magnitude is not integral, so a decimal stays.
@@ -387,11 +432,11 @@ std::size_t ShortestFraction(double value, double magnitude, bool negative, char
 // two-core machine, four runs each).
 std::size_t Shortest(double value, double magnitude, bool negative, char* text) {
     if (magnitude < twoTo53) {
-        const auto whole = static_cast<std::uint64_t>(magnitude);
+        const auto whole = static_cast<std::int64_t>(magnitude);
         if (static_cast<double>(whole) != magnitude) {
             return ShortestFraction(value, magnitude, negative, text);
         }
-        if (const std::size_t size = ShortestIntegral(whole, negative, text)) {
+        if (const std::size_t size = ShortestIntegral(static_cast<std::uint64_t>(whole), negative, text)) {
             return size;
         }
     }
@@ -407,11 +452,12 @@ std::size_t FormatRealShortest(double value, char* text) {
 std::size_t FormatRealNumber(double value, char* text) {
     const double magnitude = std::fabs(value);
     const bool negative = std::signbit(value);
-    // Each test once: not for NaN, nor for infinities.
+    // Each test once: not for NaN, nor for infinities. The conversions are signed,
+    // which the magnitude fits: unsigned ones take a test and a branch more each.
     if (magnitude <= twoTo53) {
-        const auto whole = static_cast<std::uint64_t>(magnitude);
+        const auto whole = static_cast<std::int64_t>(magnitude);
         if (static_cast<double>(whole) == magnitude) {
-            return WriteWhole(whole, negative, text);
+            return WriteWhole(static_cast<std::uint64_t>(whole), negative, text);
         }
         return ShortestFraction(value, magnitude, negative, text);
     }
