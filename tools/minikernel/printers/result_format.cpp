@@ -177,6 +177,7 @@ class DiscardingFormat final : public ResultFormat {
     void EndResult() override {}
     void PartEnded() override {}
     CutResult AbandonResult() override { return {}; }
+    bool NeedsFirstTokenOnly() const override { return true; }
     void Function(std::size_t) override { first_ = false; }
     void Symbol(std::string_view name) override {
         failed_ = first_ && name == "$Failed";

@@ -49,6 +49,9 @@ class ResultFormat : public ExpressionSink {
     // stops its printing on a press hands over the one it wraps, and each token
     // is spared a call.
     virtual ResultFormat& ForCallAnswer() { return *this; }
+    // Whether only the first token of a result matters to this format: one that
+    // prints nothing needs no more than that to know a result of $Failed.
+    virtual bool NeedsFirstTokenOnly() const { return false; }
 
     // Written before every result that prints something, such as "Out[3]= ".
     void SetLabel(std::string label) { label_ = std::move(label); }

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "language/reader.h"
 #include "printers/input_form.h"
@@ -157,6 +158,45 @@ class AnswerSink final {
     const AnswerDrop& drop_;
     Printed& printed_;
     ExpressionSink* trace_;
+};
+
+// Hands on the first token of an answer only, to a format that needs no more. An
+// answer read for --format none is spared a virtual call per token (15 M of 85 M
+// instructions of the kernel for 200,000 rows of sasgen --bench data).
+class FirstTokenOnly final {
+  public:
+    explicit FirstTokenOnly(ResultFormat& format) : format_(format) {}
+    void Function(std::size_t count) {
+        if (First()) {
+            format_.Function(count);
+        }
+    }
+    void Symbol(std::string_view name) {
+        if (First()) {
+            format_.Symbol(name);
+        }
+    }
+    void String(std::string_view text) {
+        if (First()) {
+            format_.String(text);
+        }
+    }
+    void Integer(int64_t value) {
+        if (First()) {
+            format_.Integer(value);
+        }
+    }
+    void Real(double value) {
+        if (First()) {
+            format_.Real(value);
+        }
+    }
+
+  private:
+    bool First() { return !std::exchange(given_, true); }
+
+    ResultFormat& format_;
+    bool given_ = false;
 };
 
 // Reads an answer off the link into printed, through an AnswerSink.
@@ -749,8 +789,14 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
         LinkReadOutcome outcome = LinkReadOutcome::Failed;
         bool endedByCtrlC = false;
         try {
-            outcome = results != nullptr ? ReadAnswer(link_, notes, droppable, results->ForCallAnswer(), trace, watcher)
-                                         : ReadAnswer(link_, notes, droppable, builder, trace, watcher);
+            if (results == nullptr) {
+                outcome = ReadAnswer(link_, notes, droppable, builder, trace, watcher);
+            } else if (ResultFormat& printing = results->ForCallAnswer(); printing.NeedsFirstTokenOnly()) {
+                FirstTokenOnly first(printing);
+                outcome = ReadAnswer(link_, notes, droppable, first, trace, watcher);
+            } else {
+                outcome = ReadAnswer(link_, notes, droppable, printing, trace, watcher);
+            }
         } catch (const CallEndedByCtrlC&) {
             endedByCtrlC = true;
         } catch (const OutputNotWritable&) {
