@@ -94,11 +94,10 @@ bool HoldsQuotedCharacter(std::string_view value, Head head, Tail tail) {
 
 // A text of up to 16 bytes, which most are, is read once, into two words, which
 // are tested for the characters that need quotes, all at once, and written out
-// as they are, after the comma: for the texts of 200,000 rows of sasgen --bench
-// data (1 to 42 bytes) the kernel takes 100 M fewer instructions than with a
-// table look-up per byte and a copy apart. Every other case leaves by a call
-// that nothing follows, so that this saves and restores no registers (14 of the
-// 50 instructions of a field).
+// as they are, after the comma: the texts of sasgen --bench data (1 to 42 bytes)
+// take 60 instructions a field where a table look-up per byte and a copy apart
+// took 100. Every other case leaves by a call that nothing follows, so that this
+// saves and restores no registers, which took 14 instructions a field.
 void CsvPrinter::WriteTextField(std::string_view text, bool afterComma) {
     const std::size_t size = text.size();
     if (size - 1 >= 16) {

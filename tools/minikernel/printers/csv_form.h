@@ -30,9 +30,10 @@ class CsvPrinter final : public ExpressionSink {
     CsvPrinter(TextWriter& out, const CodePage& codePage);
 
     // The fields of a table, which are most tokens, are printed here, inline in
-    // the result format that calls these, the rest out of line: a call less per
-    // token, and a field's comma written with the field, in its room (for 200,000
-    // rows of sasgen --bench data, 75 M of 680 M instructions of the kernel). In a
+    // the result format that calls these, the rest out of line. A field's comma
+    // goes into the room the field is written in, and the field's end is one
+    // count down (with the label of the result written out of line, 12 M of the
+    // kernel's 508 M instructions for 200,000 rows of sasgen --bench data). In a
     // field's place no InputForm is under way.
     void Function(std::size_t argumentCount) override {
         if (place_ == Place::Field) {

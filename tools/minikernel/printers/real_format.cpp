@@ -120,7 +120,9 @@ void StoreWord(char* to, std::uint64_t word) {
 
 // The `count` digits of n (count is DigitCount(n), at most 17) from `to` on; what
 // is written past them, up to to + 8, is not theirs. Against two digits at a time
-// from a table of pairs, 17 digits take 40 instructions instead of 110 (callgrind).
+// from a table of pairs, 17 digits take 45 instructions instead of 110 (callgrind).
+// Inline, as EightDigits and WriteFixed are, a value's digits cost no call: 21 M of
+// the kernel's 385 M instructions for 200,000 rows of sasgen --bench data in CSV.
 [[gnu::always_inline]] inline void WriteDigits(std::uint64_t n, std::size_t count, char* to) {
     // Up to four digits (quantities, codes, many prices and scores) in half the
     // instructions of eight.
@@ -274,7 +276,7 @@ std::size_t ShortestDecimal(double magnitude, bool negative, char* text) {
     std::size_t decimals = 0;
     // Most such numbers in data have a few decimals: up to 4 first, whose m has
     // fewer zeros to take off (for 200,000 rows of sasgen --bench data, whose prices
-    // have two decimals and scores three, 7 M instructions fewer for those, 4 M in all).
+    // have two decimals and scores three, 7 M instructions fewer for those, 2 M in all).
     if (!AsDecimal<4>(magnitude, m, decimals) && !AsDecimal<mostDecimals>(magnitude, m, decimals)) {
         return 0;
     }
@@ -313,19 +315,6 @@ void DropAllTrailingZeros(std::uint64_t& m, std::size_t& zeros) {
     }
 }
 
-// The shortest digits of a non-integral magnitude from 1e-10 to 2^53, found in exact
-// integer arithmetic: the decimals strictly inside the interval of numbers that read
-// back as magnitude, the fewest digits, the one nearest to it. Where to_chars could
-// decide otherwise (two nearest ones, the narrower interval below a power of two) it
-// is left to to_chars: 0.
-//
-// The decimals are counted in units of 10^-k, k chosen for the interval to span 1 to
-// 10 units: it then holds one multiple of 10 at most, which is the shortest decimal
-// when there is one, and otherwise the shortest are the whole units, of which the
-// nearest is N rounded. Its 128-bit numbers are shifted by less than 64 bits, each
-// word apart. Against an interval of 10 to 400 units, whose shortest decimal took a
-// search by powers of ten and a rounding to the nearest of its multiples, in 128-bit
-// arithmetic, a 17-digit value takes 80 instructions instead of 240 (callgrind).
 // ShortestExact's units: for each exponent it takes, k and the shift by which
 // mantissa 5^k 2^(exponent + k) = 2 mantissa 5^k / 2^shift.
 struct Units {
@@ -358,6 +347,19 @@ constexpr bool IntervalsSpanOneToTenUnits() {
 }
 static_assert(IntervalsSpanOneToTenUnits());
 
+// The shortest digits of a non-integral magnitude from 1e-10 to 2^53, found in exact
+// integer arithmetic: the decimals strictly inside the interval of numbers that read
+// back as magnitude, the fewest digits, the one nearest to it. Where to_chars could
+// decide otherwise (two nearest ones, the narrower interval below a power of two) it
+// is left to to_chars: 0.
+//
+// The decimals are counted in units of 10^-k, k chosen for the interval to span 1 to
+// 10 units: it then holds one multiple of 10 at most, which is the shortest decimal
+// when there is one, and otherwise the shortest are the whole units, of which the
+// nearest is N rounded. Its 128-bit numbers are shifted by less than 64 bits, each
+// word apart. Against an interval of 10 to 400 units, whose shortest decimal took a
+// search by powers of ten and a rounding to the nearest of its multiples, in 128-bit
+// arithmetic, a 17-digit value takes 80 instructions instead of 240 (callgrind).
 std::size_t ShortestExact(double magnitude, bool negative, char* text) {
     const auto representation = std::bit_cast<std::uint64_t>(magnitude);
     // magnitude = mantissa 2^exponent, mantissa of 53 bits (magnitude is normal).

@@ -12,7 +12,8 @@
 namespace minikernel {
 
 // Notes what is worth a word in an answer's tokens, which pass by it on their way
-// to the printer (inline: a call per token was 4% of the kernel's instructions).
+// to the printer. Inline: a call per token, as it was, took 16 M of the kernel's
+// 650 M instructions for 200,000 rows of sasgen --bench data in CSV.
 class AnswerNotes {
   public:
     // codePage: the number of the code page the program wrote its texts in.

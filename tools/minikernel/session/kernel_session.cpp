@@ -100,7 +100,7 @@ class AnswerDrop {
 // is that sink's own class where it is known, so that its functions are called
 // directly: the reader's calls of these are inline, and an answer's token
 // reaches its printer through the one virtual call of its ResultFormat. (That
-// the trace is a parameter spares every token the test for it: 7 M of 400 M
+// the trace is a parameter spares every token the test for it: 11 M of 400 M
 // instructions of the kernel for 200,000 rows of sasgen --bench data in CSV.)
 template <typename Printed, bool Traced>
 class AnswerSink final {

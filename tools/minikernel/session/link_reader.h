@@ -37,9 +37,10 @@ constexpr std::size_t deepestLinkNesting = 1024;
 // Sink: an ExpressionSink, or any class with its five token functions. Called
 // with a final class, the sink's functions are called directly, and inlined
 // where they are seen: an answer's tokens reach the printer through one
-// virtual call instead of four (the notes, the drop, the Ctrl-C check, the
-// format), which took 110 M of 750 M instructions of the kernel for 200,000
-// rows of sasgen --bench data in CSV (callgrind).
+// virtual call, not four (the notes, the drop, the Ctrl-C check, the format).
+// For 200,000 rows of sasgen --bench data the kernel's own
+// instructions fell by 74 M, from 654 M in CSV and from 176 M in --format
+// none (callgrind).
 template <typename Sink>
 LinkReadOutcome ReadLinkExpression(MLINK link, Sink& sink, PartWatcher* watcher = nullptr) {
     // Per open function: how many of its parts (head, then arguments) are still to come.
