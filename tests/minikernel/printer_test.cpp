@@ -82,6 +82,16 @@ TEST(MinikernelPrinter, LeavesTheSecondByteOfATwoByteCharacterAlone) {
     const std::string text = "\"C:\\\\\x95\x5C\"";
     EXPECT_EQ(Print<InputFormPrinter>(text, shiftJis), "\"C:\\\\\x95\x5C\"");
     EXPECT_EQ(Print<JsonPrinter>(text, shiftJis), "\"C:\\\\\xE8\xA1\xA8\"");
+    // In CSV a quote is doubled where it is a character, not where it ends one.
+    StringWriter out;
+    CsvPrinter csv(out, shiftJis);
+    csv.Function(1);
+    csv.Symbol("List");
+    csv.Function(2);
+    csv.Symbol("List");
+    csv.String("\x95\"a\"");
+    csv.String("a\"b");
+    EXPECT_EQ(out.Text(), "\"\x95\"a\"\"\",\"a\"\"b\"\n");
 }
 
 TEST(MinikernelPrinter, WritesJsonValues) {
