@@ -4,6 +4,9 @@
 #include <unistd.h>
 #include <array>
 #include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "language/reader.h"
 #include "printers/csv_form.h"
@@ -79,6 +82,16 @@ TEST(MinikernelPrinter, LeavesTheSecondByteOfATwoByteCharacterAlone) {
     const std::string text = "\"C:\\\\\x95\x5C\"";
     EXPECT_EQ(Print<InputFormPrinter>(text, shiftJis), "\"C:\\\\\x95\x5C\"");
     EXPECT_EQ(Print<JsonPrinter>(text, shiftJis), "\"C:\\\\\xE8\xA1\xA8\"");
+    // In CSV a quote is doubled where it is a character, not where it ends one.
+    StringWriter out;
+    CsvPrinter csv(out, shiftJis);
+    csv.Function(1);
+    csv.Symbol("List");
+    csv.Function(2);
+    csv.Symbol("List");
+    csv.String("\x95\"a\"");
+    csv.String("a\"b");
+    EXPECT_EQ(out.Text(), "\"\x95\"a\"\"\",\"a\"\"b\"\n");
 }
 
 TEST(MinikernelPrinter, WritesJsonValues) {
@@ -118,6 +131,126 @@ TEST(MinikernelPrinter, WritesAListOfListsAsCsv) {
     for (const auto& c : cases) {
         EXPECT_EQ(Print<CsvPrinter>(c.text), c.csv) << c.text;
     }
+}
+
+// A writer with room in a buffer, as the output buffer has, so that fields are
+// written in place; with little room, they take the other ways.
+class RoomyWriter final : public TextWriter {
+  public:
+    explicit RoomyWriter(std::size_t capacity) : buffer_(capacity) {
+        room_ = buffer_.data();
+        roomEnd_ = room_ + capacity;
+    }
+    std::string Text() {
+        Flush();
+        return text_;
+    }
+
+  private:
+    void Put(std::string_view text) override {
+        Flush();
+        text_.append(text);
+    }
+    void Flush() {
+        text_.append(buffer_.data(), static_cast<std::size_t>(room_ - buffer_.data()));
+        room_ = buffer_.data();
+    }
+
+    std::vector<char> buffer_;
+    std::string text_;
+};
+
+// Prints rows of fields as the link hands them to the printer.
+template <typename Field>
+void CsvRows(TextWriter& out, std::size_t rows, std::size_t fields, const Field& field) {
+    CsvPrinter printer(out, latin1);
+    printer.Function(rows);
+    printer.Symbol("List");
+    for (std::size_t row = 0; row < rows; ++row) {
+        printer.Function(fields);
+        printer.Symbol("List");
+        for (std::size_t i = 0; i < fields; ++i) {
+            field(printer, row, i);
+        }
+    }
+    EXPECT_TRUE(printer.Complete());
+}
+
+// A text as a CSV field, the plain way.
+std::string CsvField(const std::string& text) {
+    const bool quoted =
+        text.empty() || text.find_first_of(",\"\r\n") != std::string::npos || text.front() == ' ' || text.back() == ' ';
+    if (!quoted) {
+        return text;
+    }
+    std::string field = "\"";
+    for (const char c : text) {
+        field += c == '"' ? "\"\"" : std::string(1, c);
+    }
+    return field + "\"";
+}
+
+TEST(MinikernelPrinter, QuotesCsvTextsOfEverySizeWhereTheyNeedIt) {
+    // Texts of 0 to 40 bytes (they are tested in words and registers of up to 32
+    // bytes), with each character that needs quotes, or a space, at each place.
+    std::vector<std::string> texts;
+    for (std::size_t size = 0; size <= 40; ++size) {
+        std::string plain;
+        for (std::size_t i = 0; i < size; ++i) {
+            plain += i % 7 == 3 ? '\xE9' : static_cast<char>('a' + i % 26);
+        }
+        texts.push_back(plain);
+        for (std::size_t at = 0; at < size; ++at) {
+            for (const char special : {',', '"', '\r', '\n', ' ', '-', '\0'}) {
+                std::string text = plain;
+                text[at] = special;
+                texts.push_back(text);
+            }
+        }
+    }
+    std::string expected;
+    for (std::size_t row = 0; row < texts.size(); ++row) {
+        expected += "x," + CsvField(texts[row]) + ",y\n";
+    }
+    const auto field = [&](CsvPrinter& printer, std::size_t row, std::size_t i) {
+        printer.String(i == 0 ? "x" : i == 1 ? std::string_view(texts[row]) : "y");
+    };
+    for (const std::size_t capacity : {1, 2, 7, 16, 17, 33, 40, 4096}) {
+        RoomyWriter out(capacity);
+        CsvRows(out, texts.size(), 3, field);
+        ASSERT_EQ(out.Text(), expected) << capacity;
+    }
+}
+
+TEST(MinikernelPrinter, WritesCsvRealsInPlaceAsElsewhere) {
+    const double values[] = {0.0,
+                             -0.0,
+                             18.0,
+                             3.5,
+                             -2.25,
+                             0.1,
+                             1e20,
+                             2.5e-7,
+                             1.0 / 3,
+                             460.05,
+                             -1e15,
+                             9007199254740993.0,
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(),
+                             0.046672289952373493};
+    const std::size_t count = sizeof values / sizeof values[0];
+    const auto field = [&](CsvPrinter& printer, std::size_t row, std::size_t i) {
+        printer.Real(values[(row + i) % count]);
+    };
+    StringWriter elsewhere;
+    CsvRows(elsewhere, count, 3, field);
+    for (const std::size_t capacity : {1, 20, 41, 42, 100, 4096}) {
+        RoomyWriter out(capacity);
+        CsvRows(out, count, 3, field);
+        ASSERT_EQ(out.Text(), elsewhere.Text()) << capacity;
+    }
+    EXPECT_NE(elsewhere.Text().find("18,3.5,-2.25\n"), std::string::npos) << elsewhere.Text();
 }
 
 // A result format printing into a temporary file or a pipe, read back whole.

@@ -27,40 +27,6 @@ class ExpressionSink {
 // Sends expression to sink token by token.
 void EmitExpression(const Expression& expression, ExpressionSink& sink);
 
-// Hands every token to two sinks: what is printed and what is traced.
-class TeeSink final : public ExpressionSink {
-  public:
-    TeeSink(ExpressionSink& first, ExpressionSink& second) : first_(first), second_(second) {}
-    void Function(std::size_t count) override {
-        first_.Function(count);
-        second_.Function(count);
-    }
-    void Symbol(std::string_view name) override {
-        first_.Symbol(name);
-        second_.Symbol(name);
-    }
-    void String(std::string_view text) override {
-        first_.String(text);
-        second_.String(text);
-    }
-    void Integer(int64_t value) override {
-        first_.Integer(value);
-        second_.Integer(value);
-    }
-    void Real(double value) override {
-        first_.Real(value);
-        second_.Real(value);
-    }
-    void BigIntegerDigits(std::string_view digits) override {
-        first_.BigIntegerDigits(digits);
-        second_.BigIntegerDigits(digits);
-    }
-
-  private:
-    ExpressionSink& first_;
-    ExpressionSink& second_;
-};
-
 // Builds the expression that the tokens describe.
 class ExpressionBuilder final : public ExpressionSink {
   public:

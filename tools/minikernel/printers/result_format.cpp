@@ -89,11 +89,15 @@ class PrintingFormat final : public ResultFormat {
     }
 
   private:
+    // Out of line, the label keeps the printer's inline fields free of its registers.
     void Start() {
-        if (first_) {
-            first_ = false;
-            out_.Write(label_);
+        if (first_) [[unlikely]] {
+            WriteLabel();
         }
+    }
+    [[gnu::noinline]] void WriteLabel() {
+        first_ = false;
+        out_.Write(label_);
     }
     bool NeedsLineEnd() const;
     // A failed call leaves no line in the data.
@@ -173,6 +177,7 @@ class DiscardingFormat final : public ResultFormat {
     void EndResult() override {}
     void PartEnded() override {}
     CutResult AbandonResult() override { return {}; }
+    bool NeedsFirstTokenOnly() const override { return true; }
     void Function(std::size_t) override { first_ = false; }
     void Symbol(std::string_view name) override {
         failed_ = first_ && name == "$Failed";

@@ -44,6 +44,14 @@ class ResultFormat : public ExpressionSink {
     // appending) is cut back to the last whole part and ended, so that the
     // next output starts on a line of its own.
     virtual CutResult AbandonResult() = 0;
+    // What takes the tokens of an answer that a call reads, between this one's
+    // BeginResult and EndResult: the call takes Ctrl-C itself, so a format that
+    // stops its printing on a press hands over the one it wraps, and each token
+    // is spared a call.
+    virtual ResultFormat& ForCallAnswer() { return *this; }
+    // Whether only the first token of a result matters to this format: one that
+    // prints nothing needs no more than that to know a result of $Failed.
+    virtual bool NeedsFirstTokenOnly() const { return false; }
 
     // Written before every result that prints something, such as "Out[3]= ".
     void SetLabel(std::string label) { label_ = std::move(label); }

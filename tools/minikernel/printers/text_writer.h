@@ -64,8 +64,12 @@ class TextWriter {
 
     // Room for up to n bytes to be written in place, or nullptr; Commit then keeps
     // the first `used` of them.
-    char* Reserve(std::size_t n) { return static_cast<std::size_t>(roomEnd_ - room_) >= n ? room_ : nullptr; }
+    char* Reserve(std::size_t n) { return HasRoom(n) ? room_ : nullptr; }
     void Commit(std::size_t used) { room_ += used; }
+    // The same in two steps, which spares the test for nullptr: where HasRoom(n),
+    // n bytes can be written at Room().
+    bool HasRoom(std::size_t n) const { return static_cast<std::size_t>(roomEnd_ - room_) >= n; }
+    char* Room() const { return room_; }
 
   protected:
     virtual void Put(std::string_view text) = 0;

@@ -1,7 +1,5 @@
 #include "session/answer_notes.h"
 
-#include <algorithm>
-
 namespace minikernel {
 namespace {
 
@@ -11,32 +9,8 @@ constexpr unsigned gb18030 = 54936;
 
 }  // namespace
 
-AnswerNotes::AnswerNotes(ExpressionSink& next, unsigned codePage)
-    : next_(next),
-      codePage_(codePage),
-      mayLoseCharacters_(codePage != utf8 && codePage != utf7 && codePage != gb18030) {}
-
-void AnswerNotes::Function(std::size_t count) {
-    emptyFunction_ = tokens_ == 0 && count == 0;
-    ++tokens_;
-    next_.Function(count);
-}
-
-void AnswerNotes::Symbol(std::string_view name) {
-    // The head of an answer of no parts comes second.
-    emptyList_ = emptyFunction_ && tokens_ == 1 && name == "List";
-    ++tokens_;
-    next_.Symbol(name);
-}
-
-void AnswerNotes::String(std::string_view text) {
-    ++tokens_;
-    // "?" is never the second byte of a double-byte character.
-    if (mayLoseCharacters_) {
-        questionMarks_ += static_cast<std::size_t>(std::count(text.begin(), text.end(), '?'));
-    }
-    next_.String(text);
-}
+AnswerNotes::AnswerNotes(unsigned codePage)
+    : codePage_(codePage), mayLoseCharacters_(codePage != utf8 && codePage != utf7 && codePage != gb18030) {}
 
 std::vector<std::string> AnswerNotes::Lines(std::string_view call) const {
     std::vector<std::string> lines;

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 #include "language/reader.h"
 #include "printers/input_form.h"
@@ -84,42 +85,131 @@ const char* MessageName(int message) {
     }
 }
 
-// Hands the tokens of an answer on until it is dropped, then lets them go by.
-class DroppableSink final : public ExpressionSink {
+// Whether the rest of an answer is let go by: after the first Ctrl-C.
+class AnswerDrop {
   public:
-    explicit DroppableSink(ExpressionSink& sink) : sink_(sink) {}
     void Drop() { dropped_ = true; }
     bool Dropped() const { return dropped_; }
-    void Function(std::size_t count) override {
-        if (!dropped_) {
-            sink_.Function(count);
+
+  private:
+    bool dropped_ = false;
+};
+
+// Takes the tokens of an answer for its notes, and hands them on to what prints
+// or keeps it until it is dropped, and to the trace, if Traced, all along. Printed
+// is that sink's own class where it is known, so that its functions are called
+// directly: the reader's calls of these are inline, and an answer's token
+// reaches its printer through the one virtual call of its ResultFormat. (That
+// the trace is a parameter spares every token the test for it: 11 M of 400 M
+// instructions of the kernel for 200,000 rows of sasgen --bench data in CSV.)
+template <typename Printed, bool Traced>
+class AnswerSink final {
+  public:
+    AnswerSink(AnswerNotes& notes, const AnswerDrop& drop, Printed& printed, ExpressionSink* trace)
+        : notes_(notes), drop_(drop), printed_(printed), trace_(trace) {}
+    void Function(std::size_t count) {
+        notes_.Function(count);
+        if (!drop_.Dropped()) {
+            printed_.Function(count);
+        }
+        if constexpr (Traced) {
+            trace_->Function(count);
         }
     }
-    void Symbol(std::string_view name) override {
-        if (!dropped_) {
-            sink_.Symbol(name);
+    void Symbol(std::string_view name) {
+        notes_.Symbol(name);
+        if (!drop_.Dropped()) {
+            printed_.Symbol(name);
+        }
+        if constexpr (Traced) {
+            trace_->Symbol(name);
         }
     }
-    void String(std::string_view text) override {
-        if (!dropped_) {
-            sink_.String(text);
+    void String(std::string_view text) {
+        notes_.String(text);
+        if (!drop_.Dropped()) {
+            printed_.String(text);
+        }
+        if constexpr (Traced) {
+            trace_->String(text);
         }
     }
-    void Integer(int64_t value) override {
-        if (!dropped_) {
-            sink_.Integer(value);
+    void Integer(int64_t value) {
+        notes_.Number();
+        if (!drop_.Dropped()) {
+            printed_.Integer(value);
+        }
+        if constexpr (Traced) {
+            trace_->Integer(value);
         }
     }
-    void Real(double value) override {
-        if (!dropped_) {
-            sink_.Real(value);
+    void Real(double value) {
+        notes_.Number();
+        if (!drop_.Dropped()) {
+            printed_.Real(value);
+        }
+        if constexpr (Traced) {
+            trace_->Real(value);
         }
     }
 
   private:
-    ExpressionSink& sink_;
-    bool dropped_ = false;
+    AnswerNotes& notes_;
+    const AnswerDrop& drop_;
+    Printed& printed_;
+    ExpressionSink* trace_;
 };
+
+// Hands on the first token of an answer only, to a format that needs no more. An
+// answer read for --format none is spared a virtual call per token (15 M of 85 M
+// instructions of the kernel for 200,000 rows of sasgen --bench data).
+class FirstTokenOnly final {
+  public:
+    explicit FirstTokenOnly(ResultFormat& format) : format_(format) {}
+    void Function(std::size_t count) {
+        if (First()) {
+            format_.Function(count);
+        }
+    }
+    void Symbol(std::string_view name) {
+        if (First()) {
+            format_.Symbol(name);
+        }
+    }
+    void String(std::string_view text) {
+        if (First()) {
+            format_.String(text);
+        }
+    }
+    void Integer(int64_t value) {
+        if (First()) {
+            format_.Integer(value);
+        }
+    }
+    void Real(double value) {
+        if (First()) {
+            format_.Real(value);
+        }
+    }
+
+  private:
+    bool First() { return !std::exchange(given_, true); }
+
+    ResultFormat& format_;
+    bool given_ = false;
+};
+
+// Reads an answer off the link into printed, through an AnswerSink.
+template <typename Printed>
+LinkReadOutcome ReadAnswer(MLINK link, AnswerNotes& notes, const AnswerDrop& drop, Printed& printed,
+                           ExpressionSink* trace, PartWatcher& watcher) {
+    if (trace != nullptr) {
+        AnswerSink<Printed, true> sink(notes, drop, printed, trace);
+        return ReadLinkExpression(link, sink, &watcher);
+    }
+    AnswerSink<Printed, false> sink(notes, drop, printed, nullptr);
+    return ReadLinkExpression(link, sink, &watcher);
+}
 
 }  // namespace
 
@@ -152,29 +242,19 @@ struct OutputNotWritable {};
 // reading once the output has failed.
 class KernelSession::AnswerWatcher final : public PartWatcher {
   public:
-    AnswerWatcher(KernelSession& session, ResultFormat* results, DroppableSink& sink, std::string awaited)
-        : session_(session), results_(results), sink_(sink), awaited_(std::move(awaited)) {}
+    AnswerWatcher(KernelSession& session, ResultFormat* results, AnswerDrop& drop, std::string awaited)
+        : session_(session), results_(results), drop_(drop), awaited_(std::move(awaited)) {}
     void Start(std::size_t parts) override {
         parts_ = parts;
         session_.progress_.Start(parts);
     }
     void PartEnded() override {
         session_.progress_.Advance();
-        if (ctrl_c::Presses() != session_.ctrlCForwarded_) {
-            session_.ForwardCtrlC();
+        // One look for the usual case: no press.
+        if (ctrl_c::Presses() != 0 || session_.ctrlCForwarded_ != 0) {
+            TakePresses();
         }
-        // The rest of the answer is not wanted; the program ends sooner when nobody reads it.
-        // Also when both presses were forwarded while the link waited, which left no press new here.
-        if (ctrl_c::Presses() >= 2) {
-            throw CallEndedByCtrlC{};
-        }
-        if (ctrl_c::Presses() > 0 && !sink_.Dropped()) {
-            sink_.Drop();
-            if (results_ != nullptr) {
-                session_.NoteCut(results_->AbandonResult(), parts_, awaited_);
-            }
-        }
-        if (results_ != nullptr && !sink_.Dropped()) {
+        if (results_ != nullptr && !drop_.Dropped()) {
             results_->PartEnded();
         }
         if (session_.OutputFailed()) {
@@ -185,9 +265,26 @@ class KernelSession::AnswerWatcher final : public PartWatcher {
     std::size_t Parts() const { return parts_; }
 
   private:
+    void TakePresses() {
+        if (ctrl_c::Presses() != session_.ctrlCForwarded_) {
+            session_.ForwardCtrlC();
+        }
+        // The rest of the answer is not wanted; the program ends sooner when nobody reads it.
+        // Also when both presses were forwarded while the link waited, which left no press new here.
+        if (ctrl_c::Presses() >= 2) {
+            throw CallEndedByCtrlC{};
+        }
+        if (ctrl_c::Presses() > 0 && !drop_.Dropped()) {
+            drop_.Drop();
+            if (results_ != nullptr) {
+                session_.NoteCut(results_->AbandonResult(), parts_, awaited_);
+            }
+        }
+    }
+
     KernelSession& session_;
     ResultFormat* results_;
-    DroppableSink& sink_;
+    AnswerDrop& drop_;
     std::string awaited_;
     std::size_t parts_ = 0;
 };
@@ -675,11 +772,8 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
         ExpressionBuilder builder;
         OutputBuffer& traceOut = err_;
         InputFormPrinter tracePrinter(traceOut, codePage_);
-        ExpressionSink* printed = results != nullptr ? static_cast<ExpressionSink*>(results) : &builder;
-        DroppableSink droppable(*printed);
-        TeeSink tee(droppable, tracePrinter);
-        ExpressionSink& printedAndTraced = trace_ ? static_cast<ExpressionSink&>(tee) : droppable;
-        AnswerNotes notes(printedAndTraced, textCodePage_);
+        AnswerNotes notes(textCodePage_);
+        AnswerDrop droppable;
         // An answer that comes after the first Ctrl-C is read and dropped.
         if (ctrl_c::Presses() > 0) {
             droppable.Drop();
@@ -691,10 +785,18 @@ std::optional<Expression> KernelSession::AwaitAnswer(ResultFormat* results, cons
             err_.Write("<< ReturnPacket[");
         }
         AnswerWatcher watcher(*this, droppable.Dropped() ? nullptr : results, droppable, awaited);
+        ExpressionSink* const trace = trace_ ? &tracePrinter : nullptr;
         LinkReadOutcome outcome = LinkReadOutcome::Failed;
         bool endedByCtrlC = false;
         try {
-            outcome = ReadLinkExpression(link_, notes, &watcher);
+            if (results == nullptr) {
+                outcome = ReadAnswer(link_, notes, droppable, builder, trace, watcher);
+            } else if (ResultFormat& printing = results->ForCallAnswer(); printing.NeedsFirstTokenOnly()) {
+                FirstTokenOnly first(printing);
+                outcome = ReadAnswer(link_, notes, droppable, first, trace, watcher);
+            } else {
+                outcome = ReadAnswer(link_, notes, droppable, printing, trace, watcher);
+            }
         } catch (const CallEndedByCtrlC&) {
             endedByCtrlC = true;
         } catch (const OutputNotWritable&) {

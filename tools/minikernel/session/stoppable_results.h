@@ -21,6 +21,7 @@ class StoppableResults final : public ResultFormat {
     }
     void PartEnded() override { results_.PartEnded(); }
     CutResult AbandonResult() override { return results_.AbandonResult(); }
+    ResultFormat& ForCallAnswer() override { return results_.ForCallAnswer(); }
 
     void Function(std::size_t count) override {
         StopWhenPressed();
