@@ -373,7 +373,9 @@ std::size_t ShortestExact(double magnitude, bool negative, char* text) {
     if (!TakesExponent(exponent)) {
         return 0;
     }
-    const auto [k, shift] = UnitsOf(exponent);
+    const Units units = UnitsOf(exponent);
+    const int k = units.k;
+    const int shift = units.shift;
     if (shift < 1 || shift > 63) {
         __builtin_unreachable();  // as TakesExponent has it: each shift below is one instruction
     }
