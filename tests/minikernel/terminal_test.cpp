@@ -116,11 +116,16 @@ TEST(MinikernelAtATerminal, HistoryIsKeptBetweenSessions) {
     streams.environment = {"MINIKERNEL_HISTORY=" + (folder.path() / "state" / "history").string(), "LC_ALL=C.UTF-8"};
     {
         TerminalRun first(MinikernelPath(), ScriptedSession({}), streams);
+        // Each key waits for the editor: a Ctrl-D the terminal took as a line's end would
+        // reach the editor as a NUL, and the session would never end.
         ASSERT_TRUE(first.WaitFor("In[1]:= ")) << first.Screen();
+        ASSERT_TRUE(first.WaitForKeysOneByOne()) << first.Screen();
         first.Type("\"Données 日本 Данные\"\r");
         ASSERT_TRUE(first.WaitFor("In[2]:= ")) << first.Screen();
+        ASSERT_TRUE(first.WaitForKeysOneByOne()) << first.Screen();
         first.Type("Table[1]\r");
         ASSERT_TRUE(first.WaitFor("In[3]:= ")) << first.Screen();
+        ASSERT_TRUE(first.WaitForKeysOneByOne()) << first.Screen();
         first.Type("\x04");
         EXPECT_EQ(first.Wait(), 0) << first.Screen();
     }
