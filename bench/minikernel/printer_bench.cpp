@@ -44,12 +44,12 @@ class Random {
     std::uint64_t state_ = 0x5EEDull;
 };
 
-constexpr std::size_t valueCount = 4096;
+constexpr std::size_t kValueCount = 4096;
 
 template <typename Make>
 std::vector<double> Values(Make make) {
     Random random;
-    std::vector<double> values(valueCount);
+    std::vector<double> values(kValueCount);
     for (double& value : values) {
         value = make(random);
     }
@@ -147,7 +147,7 @@ void BM_CsvReals(benchmark::State& state) {
 // MINIKERNEL_BENCH_ITERATIONS=n runs each benchmark n times, no more, no fewer: under
 // callgrind, its instructions over n are those of one value (for the tables, of 1,000
 // rows).
-const int registered = [] {
+const int kRegistered = [] {
     const char* fixed = std::getenv("MINIKERNEL_BENCH_ITERATIONS");
     const long iterations = fixed != nullptr ? std::atol(fixed) : 0;
     const std::pair<const char*, void (*)(benchmark::State&)> benchmarks[] = {
