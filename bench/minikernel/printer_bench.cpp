@@ -16,6 +16,7 @@
 #include "printers/output_buffer.h"
 #include "printers/real_format.h"
 #include "printers/result_format.h"
+#include "sasgen/random.h"
 
 namespace {
 
@@ -29,20 +30,7 @@ class Utf8 final : public minikernel::CodePage {
     void AppendUtf8(std::string_view text, std::string& utf8) const override { utf8.append(text); }
 };
 
-// sasgen's stream (splitmix64), so that the values are those of sasgen --bench.
-class Random {
-  public:
-    std::uint64_t Next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    double Unit() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
-
-  private:
-    std::uint64_t state_ = 0x5EEDull;
-};
+using sasgen::Random;
 
 constexpr std::size_t kValueCount = 4096;
 
@@ -69,27 +57,27 @@ void Format(benchmark::State& state, const std::vector<double>& values) {
 
 // Row numbers and quantities: whole numbers.
 void BM_RealWhole(benchmark::State& state) {
-    static const auto values = Values([](Random& r) { return static_cast<double>(r.Next() % 1000000); });
+    static const auto values = Values([](Random& r) { return static_cast<double>(r.next() % 1000000); });
     Format(state, values);
 }
 // Prices: two decimals.
 void BM_RealPrice(benchmark::State& state) {
-    static const auto values = Values([](Random& r) { return static_cast<double>(r.Next() % 100000) / 100.0; });
+    static const auto values = Values([](Random& r) { return static_cast<double>(r.next() % 100000) / 100.0; });
     Format(state, values);
 }
 // Scores: eighths.
 void BM_RealEighths(benchmark::State& state) {
-    static const auto values = Values([](Random& r) { return std::round((r.Unit() - 0.5) * 2000.0) / 8.0 + 0.125; });
+    static const auto values = Values([](Random& r) { return std::round((r.unit() - 0.5) * 2000.0) / 8.0 + 0.125; });
     Format(state, values);
 }
 // Ratios: 53 random bits below 1, of 16 and 17 digits.
 void BM_RealRatio(benchmark::State& state) {
-    static const auto values = Values([](Random& r) { return r.Unit(); });
+    static const auto values = Values([](Random& r) { return r.unit(); });
     Format(state, values);
 }
 // Measurements: 15 to 17 digits, from 1e-3 to 1e6.
 void BM_RealMeasured(benchmark::State& state) {
-    static const auto values = Values([](Random& r) { return std::pow(10.0, -3 + 9 * r.Unit()); });
+    static const auto values = Values([](Random& r) { return std::pow(10.0, -3 + 9 * r.unit()); });
     Format(state, values);
 }
 
@@ -134,11 +122,11 @@ void BM_CsvTexts(benchmark::State& state) {
 
 void BM_CsvReals(benchmark::State& state) {
     static const auto values = Values([](Random& r) {
-        const std::uint64_t kind = r.Next() % 4;
-        return kind == 0   ? static_cast<double>(r.Next() % 1000)
-               : kind == 1 ? static_cast<double>(r.Next() % 100000) / 100.0
-               : kind == 2 ? std::round((r.Unit() - 0.5) * 2000.0) / 8.0
-                           : r.Unit();
+        const std::uint64_t kind = r.next() % 4;
+        return kind == 0   ? static_cast<double>(r.next() % 1000)
+               : kind == 1 ? static_cast<double>(r.next() % 100000) / 100.0
+               : kind == 2 ? std::round((r.unit() - 0.5) * 2000.0) / 8.0
+                           : r.unit();
     });
     PrintTable(state, 10,
                [](minikernel::ResultFormat& format, std::size_t at) { format.Real(values[at % values.size()]); });

@@ -5,26 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "sasgen/random.h"
+
 namespace sasgen::cli {
 namespace {
 
 constexpr std::size_t kStandardColumns = 10;
 
-// splitmix64: the same stream on every machine, so benchmark files are identical everywhere.
-class Random {
-  public:
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    std::uint64_t below(std::uint64_t n) { return next() % n; }
-    double unit() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
-
-  private:
-    std::uint64_t state_ = 0x5EEDull;
-};
+using sasgen::Random;
 
 constexpr std::array<std::string_view, 12> kCities{"Berlin", "Oslo",   "Lisbon", "Rome",   "Paris", "Vienna",
                                                    "Prague", "Dublin", "Madrid", "Athens", "Bern",  "Copenhagen"};
