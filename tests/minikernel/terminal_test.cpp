@@ -21,26 +21,33 @@ std::vector<std::string> ScriptedSession(std::vector<std::string> arguments) {
     return arguments;
 }
 
+// Each key waits for the line editor: typed while the terminal still edits
+// lines, a Ctrl-C is the terminal's own (a signal, the line flushed), not a key.
 TEST(MinikernelAtATerminal, ASessionHasPromptsLineEditingAndHistory) {
     TerminalRun run(MinikernelPath(), ScriptedSession({}), {});
     ASSERT_TRUE(run.WaitFor("In[1]:= ")) << run.Screen();
+    ASSERT_TRUE(run.WaitForKeysOneByOne()) << run.Screen();
     run.Type("Table[0]\r");
     ASSERT_TRUE(run.WaitFor("Out[1]= {{\"name\", \"half\", \"note\"}}")) << run.Screen();
     ASSERT_TRUE(run.WaitFor("In[2]:= ")) << run.Screen();
+    ASSERT_TRUE(run.WaitForKeysOneByOne()) << run.Screen();
     // The line before, from the history.
     run.Type("\x1b[A\r");
     ASSERT_TRUE(run.WaitFor("Out[2]= {{\"name\", \"half\", \"note\"}}")) << run.Screen();
     ASSERT_TRUE(run.WaitFor("In[3]:= ")) << run.Screen();
+    ASSERT_TRUE(run.WaitForKeysOneByOne()) << run.Screen();
     // Tble[1], mended: to the start, one right, a.
     run.Type(
         "Tble[1]\x01\x06"
         "a\r");
     ASSERT_TRUE(run.WaitFor("Out[3]= {{\"name\", \"half\", \"note\"}, {\"row 1\"")) << run.Screen();
     ASSERT_TRUE(run.WaitFor("In[4]:= ")) << run.Screen();
+    ASSERT_TRUE(run.WaitForKeysOneByOne()) << run.Screen();
     // Ctrl-C at the prompt drops the line.
     run.Type("Table[2]\x03");
     const std::size_t dropped = run.Screen().size();
     ASSERT_TRUE(run.WaitFor("In[4]:= ", dropped)) << run.Screen();
+    ASSERT_TRUE(run.WaitForKeysOneByOne()) << run.Screen();
     run.Type("Quit[]\r");
     EXPECT_EQ(run.Wait(), 0) << run.Screen();
     EXPECT_EQ(run.Screen().find("Out[4]"), std::string::npos) << run.Screen();
