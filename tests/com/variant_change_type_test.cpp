@@ -8,8 +8,10 @@
 
 namespace {
 
+// Zeroed whole: clang 14 returns a variant whose value was written narrower
+// than 8 bytes into never-written bytes without the value.
 VARIANT Of(VARTYPE vt) {
-    VARIANT v;
+    VARIANT v{};
     VariantInit(&v);
     v.vt = vt;
     return v;

@@ -7,8 +7,10 @@ namespace testsupport {
 
 namespace {
 
+// Zeroed whole: clang 14 returns a variant whose value was written narrower
+// than 8 bytes into never-written bytes without the value.
 VARIANT Holding(VARTYPE vt) {
-    VARIANT value;
+    VARIANT value{};
     VariantInit(&value);
     value.vt = vt;
     return value;
