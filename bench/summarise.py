@@ -21,7 +21,6 @@ SIDE_BY_SIDE = (
     ("readstat-read", "read every value: ReadStat's library (`readstat_bench`)"),
     ("rust-read", "read every value: the Rust crate (`rustbench`)"),
     ("provider", "read every value: Veldrin's provider (`sas_provider_read`)"),
-    ("call-floor", "the import's calls alone, on objects that do nothing (`sas_call_floor`)"),
     ("sas7-csv", "to CSV: the Rust `sas7 convert FILE --sink csv`"),
     ("cpp-csv", "to CSV: `cpp_harness --csv`"),
     ("veldrin-csv", "to CSV: Veldrin (`minikernel --format csv ... -- veldrin`)"),
@@ -62,10 +61,6 @@ def spread(values):
 
 def verdict(ok):
     return "met" if ok else "**not met**"
-
-
-def reachable(ok):
-    return "within reach" if ok else "**out of reach of these calls**"
 
 
 def read_files(scratch):
@@ -118,26 +113,20 @@ def ratio_cell(ratios):
 def targets(times, files, fails):
     out = ["| target | " + " | ".join(label for _, _, label in files) + " |",
            f"|---|{'---|' * len(files)}"]
-    rows = {"csv": [], "read": [], "reach": [], "floor": []}
+    rows = {"csv": [], "read": [], "floor": []}
     for key, _, _ in files:
         cell, middle = ratio_cell(paired_ratios(times, f"sas7-csv/{key}", f"veldrin-csv/{key}"))
         rows["csv"].append(cell if middle is None else f"{cell} {verdict(middle >= CSV_SPEEDUP)}")
         reader, label = fastest_reader(key, times, fails)
         if reader is None:
             rows["read"].append("–")
-            rows["reach"].append("–")
         else:
             cell, middle = ratio_cell(paired_ratios(times, f"{reader}/{key}", f"provider/{key}"))
             rows["read"].append(f"{cell} vs {label} {verdict(middle >= 1)}")
-            cell, middle = ratio_cell(paired_ratios(times, f"{reader}/{key}", f"call-floor/{key}"))
-            rows["reach"].append(cell if middle is None else f"{cell} {reachable(middle >= 1)}")
         cell, middle = ratio_cell(paired_ratios(times, f"veldrin-csv/{key}", f"cat/{key}"))
         rows["floor"].append(cell if middle is None else f"{cell} {verdict(middle <= FLOOR_MULTIPLE)}")
     out.append(f"| to CSV: `sas7` ÷ Veldrin, ≥ {CSV_SPEEDUP:g}× | {' | '.join(rows['csv'])} |")
     out.append(f"| reading: fastest reader ÷ provider, ≥ 1× | {' | '.join(rows['read'])} |")
-    if any(cell != "–" for cell in rows["reach"]):
-        out.append(f"| of it, the import's calls alone: fastest reader ÷ `sas_call_floor`, ≥ 1× | "
-                   f"{' | '.join(rows['reach'])} |")
     out.append(f"| far goal: Veldrin to CSV ÷ `cat`, ≤ {FLOOR_MULTIPLE:g}× | {' | '.join(rows['floor'])} |")
     return out
 
