@@ -98,25 +98,30 @@ BSTR DataSetTable::Text(std::size_t column) {
     return text;
 }
 
+void DataSetTable::PlanRead(ado::ColumnRead& read) {
+    const Cell& cell = cells_[read.column];
+    if (cell.kind == Cell::Kind::PlainNumber)
+        read.read = PlainNumberValue;
+    else if (cell.kind == Cell::Kind::AsciiText)
+        read.read = AsciiTextValue;
+    read.place = std::bit_cast<std::uint64_t>(cell);
+}
+
 // Once per value read: a number of 8 bytes in this machine's order is read
-// from the row here, with no call (15 instructions), an ASCII text on a road
-// of its own reached by a jump; every other value goes through Value.
-HRESULT DataSetTable::ReadValue(std::size_t column, VARIANT* out, ValueFallback fallback) noexcept {
-    const Cell& cell = cells_[column];
-    if (cell.kind == Cell::Kind::PlainNumber) [[likely]] {
-        std::uint64_t bits;
-        std::memcpy(&bits, cursor_.Row() + cell.offset, sizeof bits);
-        const double number = std::bit_cast<double>(bits);
-        if (number == number) [[likely]] {  // every SAS missing value is a NaN
-            out->vt = VT_R8;
-            out->dblVal = number;
-        } else {
-            out->vt = VT_NULL;
-        }
-        return S_OK;
+// from the row with no call.
+HRESULT DataSetTable::PlainNumberValue(const ado::ColumnRead& read, VARIANT* out) noexcept {
+    const auto& table = static_cast<const DataSetTable&>(*read.table);
+    const Cell cell = CellOf(read);
+    std::uint64_t bits;
+    std::memcpy(&bits, table.cursor_.Row() + cell.offset, sizeof bits);
+    const double number = std::bit_cast<double>(bits);
+    if (number == number) [[likely]] {  // every SAS missing value is a NaN
+        out->vt = VT_R8;
+        out->dblVal = number;
+    } else {
+        out->vt = VT_NULL;
     }
-    if (cell.kind == Cell::Kind::AsciiText) return TextValue(cell, column, out, fallback);
-    return fallback(*this, column, out);
+    return S_OK;
 }
 
 // An ASCII text is trimmed, and widened straight into its BSTR, in one
@@ -124,8 +129,10 @@ HRESULT DataSetTable::ReadValue(std::size_t column, VARIANT* out, ValueFallback 
 // text is written here whole (Windows' SysAllocStringLen(NULL, n) leaves it
 // unwritten too). A text outside ASCII, or one the cache has no block for,
 // goes through Value, reached by a jump.
-HRESULT DataSetTable::TextValue(const Cell& cell, std::size_t column, VARIANT* out, ValueFallback fallback) noexcept {
-    const char* bytes = reinterpret_cast<const char*>(cursor_.Row() + cell.offset);
+HRESULT DataSetTable::AsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept {
+    const auto& table = static_cast<const DataSetTable&>(*read.table);
+    const Cell cell = CellOf(read);
+    const char* bytes = reinterpret_cast<const char*>(table.cursor_.Row() + cell.offset);
     const std::size_t length = Cursor::TrimmedLength(bytes, cell.length);
 #if defined(VELDRIN_TAKE_CACHED_STRING)
     BSTR text = com::detail::TakeCachedString(static_cast<UINT>(length));
@@ -133,16 +140,15 @@ HRESULT DataSetTable::TextValue(const Cell& cell, std::size_t column, VARIANT* o
     BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(length));
 #endif
     if (text == nullptr || !detail::WidenAsciiBytes(bytes, length, reinterpret_cast<char16_t*>(text))) [[unlikely]]
-        return TextValueThroughValue(text, column, out, fallback);
+        return TextThroughValue(text, read, out);
     out->bstrVal = text;
     out->vt = VT_BSTR;
     return S_OK;
 }
 
-HRESULT DataSetTable::TextValueThroughValue(BSTR text, std::size_t column, VARIANT* out,
-                                            ValueFallback fallback) noexcept {
+HRESULT DataSetTable::TextThroughValue(BSTR text, const ado::ColumnRead& read, VARIANT* out) noexcept {
     SysFreeString(text);
-    return fallback(*this, column, out);
+    return read.throughValue(read, out);
 }
 
 }  // namespace sas::provider
