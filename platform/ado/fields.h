@@ -69,9 +69,8 @@ class FieldsObject final : public AdoObject<ADODB::Fields> {
     [[noreturn]] static void FailIndexType(VARTYPE type);
 
     std::shared_ptr<Cursor> cursor_;
-    const CursorState* state_;
+    const std::uint16_t* shortPositions_;  // the cursor's
     std::vector<FieldObject*> fields_;
-    std::uint16_t shortPositions_ = 0;  // the fields a VT_I2 position reaches, at most 32768
 };
 
 }  // namespace ado::detail
