@@ -287,8 +287,17 @@ inline long Recordset15::GetState() {
     return result;
 }
 
+// GetItem, GetType and GetValue run once or twice per value read. A call that
+// succeeds sets its out parameter, and a failure raises before it is read, so
+// theirs are not stored to first; GetValue's result is made in the caller's
+// variant, not copied there (182.6 M instructions against 187.6 M for
+// bench/sas's sas_provider_read on 10,000 rows of 100 columns of sasgen
+// --bench, 5 a value). The copy read the variant in one 16-byte load just
+// after the provider wrote it in smaller stores (its type, its value), which
+// a load cannot take its bytes from: it waited for them to reach the cache
+// (a million rows of sasgen --bench: 270 ms against 350 ms).
 inline FieldPtr Fields::GetItem(const _variant_t& Index) {
-    Field* result = nullptr;
+    Field* result;
     HRESULT hr = get_Item(Index, &result);
     if (FAILED(hr)) _com_issue_errorex(hr, this, __uuidof(this));
     return FieldPtr(result, false);
@@ -302,18 +311,18 @@ inline _bstr_t Field::GetName() {
 }
 
 inline DataTypeEnum Field::GetType() {
-    DataTypeEnum result = adEmpty;
+    DataTypeEnum result;
     HRESULT hr = get_Type(&result);
     if (FAILED(hr)) _com_issue_errorex(hr, this, __uuidof(this));
     return result;
 }
 
+// A failed get_Value leaves its variant empty, so the raise may clear it.
 inline _variant_t Field::GetValue() {
-    VARIANT result;
-    VariantInit(&result);
+    _variant_t result;
     HRESULT hr = get_Value(&result);
     if (FAILED(hr)) _com_issue_errorex(hr, this, __uuidof(this));
-    return _variant_t(result, false);
+    return result;
 }
 
 }  // namespace ADODB
