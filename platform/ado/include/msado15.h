@@ -3,6 +3,8 @@
 // _com_error. Only the objects and members this system uses are declared.
 #pragma once
 
+#include <cstring>
+
 #include "comdef.h"
 
 namespace ADODB {
@@ -298,7 +300,18 @@ inline long Recordset15::GetState() {
 // (a million rows of sasgen --bench: 270 ms against 350 ms).
 inline FieldPtr Fields::GetItem(const _variant_t& Index) {
     Field* result;
-    HRESULT hr = get_Item(Index, &result);
+    // A 16-bit position goes rebuilt from its own 2 bytes: the program has
+    // just stored them, and a load of the value's whole 8 bytes cannot take
+    // them from that narrower store, so it waited for the store to reach the
+    // cache (a million rows of sasgen --bench: 190 ms against 271 ms, for 6.5
+    // instructions a value more).
+    VARIANT index;
+    std::memcpy(&index, &Index, sizeof index.vt + 3 * sizeof index.wReserved1);
+    if (Index.vt == VT_I2) [[likely]]
+        index.llVal = static_cast<USHORT>(Index.iVal);
+    else
+        index.llVal = Index.llVal;
+    HRESULT hr = get_Item(index, &result);
     if (FAILED(hr)) _com_issue_errorex(hr, this, __uuidof(this));
     return FieldPtr(result, false);
 }
