@@ -31,14 +31,18 @@ class DataSetTable final : public ado::Table {
     // column's record is found by one scaled index.
     struct Cell {
         enum class Kind : std::uint8_t {
-            PlainNumber,  // 8 bytes in this machine's order
-            Number,       // any other: through the cursor
-            AsciiText,    // a text of an encoding in which ASCII stands for itself, up to 65535 bytes
-            Text,         // any other: through Value
+            PlainNumber,     // 8 bytes in this machine's order
+            Number,          // any other: through the cursor
+            AsciiText,       // a text of an encoding in which ASCII stands for itself, up to 65535 bytes
+            ShortAsciiText,  // an AsciiText of 1 to 8 bytes, with 8 bytes of the row from its place
+            Text,            // any other: through Value
         };
         std::uint32_t offset;  // within a row
-        std::uint16_t length;  // bytes in a row, for an AsciiText
+        std::uint16_t length;  // bytes in a row, for an AsciiText and a ShortAsciiText
         Kind kind;
+        // A ShortAsciiText's: the bits of its 8-byte load that lie past it,
+        // kept here so that its road shifts them off with no sums first.
+        std::uint8_t bitsPast;
     };
     static_assert(sizeof(Cell) == 8);
     // Copied, not bit_cast: then each field is one load of its own, where the
@@ -53,6 +57,7 @@ class DataSetTable final : public ado::Table {
     // BSTR into out; every other value goes to read.throughValue.
     static HRESULT PlainNumberValue(const ado::ColumnRead& read, VARIANT* out) noexcept;
     static HRESULT AsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept;
+    static HRESULT ShortAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept;
     // Frees text (when there is one) and gives read.throughValue's answer.
     [[gnu::noinline]] static HRESULT TextThroughValue(BSTR text, const ado::ColumnRead& read, VARIANT* out) noexcept;
     // The current row's text of a character column, as a new BSTR.
