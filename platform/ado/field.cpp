@@ -47,6 +47,7 @@ void FieldObject::ReadValue(Table& table, std::size_t column, VARIANT* pvar) {
 }
 
 HRESULT FieldObject::ReadThroughValue(const ColumnRead& read, VARIANT* pvar) noexcept {
+    VariantInit(pvar);
     return Guarded(__uuidof(ADODB::Field), kSource, [&] { ReadValue(*read.table, read.column, pvar); });
 }
 
@@ -69,10 +70,8 @@ HRESULT FieldObject::TypeChecked(ADODB::DataTypeEnum* pDataType) {
 }
 
 HRESULT FieldObject::get_Value(VARIANT* pvar) {
-    if (pvar != nullptr && *state_ == CursorState::OnRow) [[likely]] {
-        VariantInit(pvar);
+    if (pvar != nullptr && *state_ == CursorState::OnRow) [[likely]]
         return read_.read(read_, pvar);
-    }
     return ValueChecked(pvar);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -25,6 +26,14 @@ DataSet OpenDataSet(const std::string& hostPath, const std::string& displayName)
     } catch (const FormatError& error) {
         Fail(error);
     }
+}
+
+// Field.Value's roads write a variant's type whole, its reserved words with
+// it, in one store (ado::ColumnRead).
+void SetType(VARIANT* out, VARTYPE type) {
+    static_assert(offsetof(VARIANT, vt) == 0 && offsetof(VARIANT, wReserved3) == 6);
+    const std::uint64_t word = std::endian::native == std::endian::little ? type : std::uint64_t{type} << 48;
+    std::memcpy(out, &word, sizeof word);
 }
 
 }  // namespace
@@ -131,10 +140,10 @@ HRESULT DataSetTable::PlainNumberValue(const ado::ColumnRead& read, VARIANT* out
     std::memcpy(&bits, table.cursor_.Row() + cell.offset, sizeof bits);
     const double number = std::bit_cast<double>(bits);
     if (number == number) [[likely]] {  // every SAS missing value is a NaN
-        out->vt = VT_R8;
+        SetType(out, VT_R8);
         out->dblVal = number;
     } else {
-        out->vt = VT_NULL;
+        SetType(out, VT_NULL);
     }
     return S_OK;
 }
@@ -157,7 +166,7 @@ HRESULT DataSetTable::AsciiTextValue(const ado::ColumnRead& read, VARIANT* out) 
     if (text == nullptr || !detail::WidenAsciiBytes(bytes, length, reinterpret_cast<char16_t*>(text))) [[unlikely]]
         return TextThroughValue(text, read, out);
     out->bstrVal = text;
-    out->vt = VT_BSTR;
+    SetType(out, VT_BSTR);
     return S_OK;
 }
 
@@ -194,7 +203,7 @@ HRESULT DataSetTable::ShortAsciiTextValue(const ado::ColumnRead& read, VARIANT* 
     detail::WidenAsciiBytes(reinterpret_cast<const char*>(&word), length, reinterpret_cast<char16_t*>(text));
 #endif
     out->bstrVal = text;
-    out->vt = VT_BSTR;
+    SetType(out, VT_BSTR);
     return S_OK;
 }
 

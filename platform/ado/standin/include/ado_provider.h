@@ -79,10 +79,12 @@ class Table {
 };
 
 // One column's road for Field.Value, kept in its Field. read is asked as
-// Table::Value is, with this record: the value into out, as Value writes it,
-// and S_OK; or, for any value it does not settle itself with out still
-// empty, throughValue's answer, which reads it through Value (the HRESULT and
-// error information of a failure included). Never throws.
+// Table::Value is, with this record, but with out not yet initialised: the
+// value into out, as Value writes it, its type written whole (vt and the
+// three reserved words, one 8-byte store where VariantInit took one more),
+// and S_OK; or, for any value it does not settle itself, throughValue's
+// answer, which initialises out and reads the value through Value (the
+// HRESULT and error information of a failure included). Never throws.
 struct ColumnRead {
     using Reader = HRESULT (*)(const ColumnRead& read, VARIANT* out) noexcept;
     Reader read;
