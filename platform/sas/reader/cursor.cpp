@@ -22,9 +22,9 @@ Cursor::~Cursor() = default;
 Cursor::Cursor(Cursor&&) noexcept = default;
 Cursor& Cursor::operator=(Cursor&&) noexcept = default;
 
-// Once per row: a row of a page's row area, or one decoded ahead, not the last
-// one to deliver, is settled first, inline (31 instructions a row of the benchmark, its pages'
-// loading included, where the whole road took 90).
+// Once per row: a row of a page's row area, or one decoded ahead, not the
+// last one to deliver, is settled first, inline (31 instructions a row of the
+// benchmark, its pages' loading included, where the whole road took 90).
 bool Cursor::Next() {
     const detail::Metadata& m = state_->metadata;
     detail::PageWalk* walk = walk_.get();  // null for a data set without columns

@@ -10,12 +10,12 @@ namespace {
 constexpr std::uint64_t kBytesAhead = 2u << 20;
 constexpr std::uint64_t kMostPagesAhead = 16;
 
-// A page's decoded rows take up to kDecodedPageSizes page sizes; in a file
-// that names no compression, only rows stored as they are, in no more bytes
-// than the page has.
+// A page's decoded rows take up to DecodedRoom; in a file that names no
+// compression, only rows stored as they are, in no more bytes than the page.
 std::size_t PagesAhead(const DataSetState& state) {
-    const std::uint64_t decoded = state.metadata.compression == Compression::None ? 1 : kDecodedPageSizes;
-    const std::uint64_t pageCost = std::uint64_t{state.header.pageSize} * (1 + decoded);
+    const std::uint64_t pageSize = state.header.pageSize;
+    const std::uint64_t decoded = state.metadata.compression == Compression::None ? pageSize : DecodedRoom(pageSize);
+    const std::uint64_t pageCost = pageSize + decoded;
     return static_cast<std::size_t>(std::clamp<std::uint64_t>(kBytesAhead / pageCost, 2, kMostPagesAhead));
 }
 
@@ -58,7 +58,7 @@ const PreparedPage* PageSupply::Next() {
     givenBackCount_ = taken_;
     if (threadWaits_ && ThreadMayResume(preparedCount_)) givenBack_.notify_one();
     if (preparedCount_ <= taken_) {
-        walkWaitsFor_ = std::min<std::uint64_t>(count, taken_ + std::max<std::size_t>(1, pages_.size() / 2));
+        walkWaitsFor_ = std::min<std::uint64_t>(count, taken_ + pages_.size() / 2);
         prepared_.wait(lock, [&] { return preparedCount_ >= walkWaitsFor_; });
         walkWaitsFor_ = 0;
     }

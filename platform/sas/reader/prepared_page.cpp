@@ -59,7 +59,7 @@ void Load(const DataSetState& state, std::uint64_t index, PreparedPage& page) {
 // Stops at a row that holds none: the walk decodes it again, and fails there.
 void DecodeAhead(const DataSetState& state, PreparedPage& page) {
     const std::size_t rowLength = state.metadata.rowLength;
-    const std::size_t rows = std::min(page.rowSubheaders.size(), kDecodedPageSizes * page.bytes.size() / rowLength);
+    const std::size_t rows = std::min(page.rowSubheaders.size(), DecodedRoom(page.bytes.size()) / rowLength);
     if (page.decoded.size() < rows * rowLength) page.decoded.resize(rows * rowLength);
     for (; page.decodedRows < rows; ++page.decodedRows) {
         std::uint8_t* out = page.decoded.data() + page.decodedRows * rowLength;

@@ -2,6 +2,7 @@
 // subheaders found and, within a fixed room, their rows decoded.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -39,9 +40,12 @@ struct PreparedPage {
     std::vector<SubheaderSpan> spans;
 };
 
-// The room for a page's decoded rows, in page sizes, so that memory stays the
-// same for any data set; the walk decodes the rows beyond it itself.
-inline constexpr std::size_t kDecodedPageSizes = 4;
+// The room for a page's decoded rows: four page sizes, 1 MiB at most, so that
+// memory stays the same for any data set; the walk decodes the rows beyond it
+// itself.
+inline std::size_t DecodedRoom(std::size_t pageSize) {
+    return std::min<std::size_t>(4 * pageSize, std::size_t{1} << 20);
+}
 
 // Reads page index into page, which may hold an earlier page; a failure is
 // kept in page.failure, never thrown.
