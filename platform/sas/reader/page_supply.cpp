@@ -46,7 +46,9 @@ PageSupply::~PageSupply() {
 }
 
 // Each side wakes the other only once half the pages are free or ready, not
-// for every page: a wake costs a switch of threads.
+// for every page: a wake costs a switch of threads (rs1m's 4,096 pages of
+// 23 KB took 0.30 s of system time woken page by page, 0.08 s so, against
+// 0.05 s with no thread).
 const PreparedPage* PageSupply::Next() {
     const std::uint64_t count = state_->pageCount;
     if (taken_ >= count) return nullptr;
