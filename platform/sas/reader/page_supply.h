@@ -2,8 +2,8 @@
 // more than one page has them prepared on a second thread, a few pages ahead
 // of the walk, so that the walk's thread only hands out rows: bench/sas's
 // sas_provider_read on 1,000,000 CHAR-compressed rows takes 0.35 s where it
-// took 0.42 (on rsc1m 0.35 where 0.44), uncompressed about 4% less (0.36
-// where 0.37), for about a tenth more CPU.
+// took 0.42 (on rsc1m 0.35 where 0.44), uncompressed ones a little less,
+// within the noise (0.36 where 0.37), for about a tenth more CPU.
 #pragma once
 
 #include <condition_variable>
