@@ -7,8 +7,10 @@ namespace sas::detail {
 namespace {
 
 // Pages kept ahead: about this many bytes of them, decoded rows included.
+// Pages of 4 KiB (ReadStat's) fit 256: at 16 the two threads woke each other
+// every 8 pages, 9,395 futex calls for rs1m where 426 do now.
 constexpr std::uint64_t kBytesAhead = 2u << 20;
-constexpr std::uint64_t kMostPagesAhead = 16;
+constexpr std::uint64_t kMostPagesAhead = 256;
 
 // A page's decoded rows take up to DecodedRoom; in a file that names no
 // compression, only rows stored as they are, in no more bytes than the page.
@@ -23,7 +25,8 @@ std::size_t PagesAhead(const DataSetState& state) {
 
 // The first page is wanted at once, so a data set of one page has nothing to
 // read ahead and starts no thread; nor does a process that cannot start one.
-PageSupply::PageSupply(std::shared_ptr<const DataSetState> state) : state_(std::move(state)) {
+PageSupply::PageSupply(std::shared_ptr<const DataSetState> state)
+    : state_(std::move(state)), reads_(*state_->source, state_->header.pageSize) {
     if (state_->pageCount < 2) {
         pages_.resize(1);
         return;
@@ -53,7 +56,7 @@ const PreparedPage* PageSupply::Next() {
     const std::uint64_t count = state_->pageCount;
     if (taken_ >= count) return nullptr;
     if (!thread_.joinable()) {
-        PreparePage(*state_, taken_++, pages_[0]);
+        PreparePage(*state_, taken_++, reads_, pages_[0]);
         return &pages_[0];
     }
     std::unique_lock lock(mutex_);
@@ -80,7 +83,7 @@ void PageSupply::PrepareAhead() {
             }
             if (stopping_) return;
         }
-        PreparePage(*state_, index, pages_[index % pages_.size()]);
+        PreparePage(*state_, index, reads_, pages_[index % pages_.size()]);
         const std::lock_guard lock(mutex_);
         preparedCount_ = index + 1;
         if (walkWaitsFor_ != 0 && preparedCount_ >= walkWaitsFor_) prepared_.notify_one();

@@ -37,6 +37,7 @@ class PageSupply {
     bool ThreadMayResume(std::uint64_t index) const { return index - givenBackCount_ <= pages_.size() / 2; }
 
     std::shared_ptr<const DataSetState> state_;
+    PageReads reads_;                  // by whichever thread prepares the pages
     std::vector<PreparedPage> pages_;  // page i in pages_[i % size]
     std::uint64_t taken_ = 0;          // the walk's own
     std::mutex mutex_;

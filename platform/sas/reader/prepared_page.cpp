@@ -31,10 +31,10 @@ const std::uint8_t* DeletedFlags(const DataSetState& state, const Page& view, co
     return page.bytes.data() + (areaEnd - bytes);
 }
 
-void Load(const DataSetState& state, std::uint64_t index, PreparedPage& page) {
+void Load(const DataSetState& state, std::uint64_t index, PageReads& reads, PreparedPage& page) {
     const Header& header = state.header;
     page.bytes.resize(header.pageSize);
-    state.source->Read(state.PageOffset(index), page.bytes);
+    reads.Read(state.PageOffset(index), page.bytes);
     page.where = state.Where(index);
     const Page view = ParsePage(page.bytes, header, page.where);
     ReadPointers(view, header, page.where, page.pointers);
@@ -74,7 +74,7 @@ void DecodeAhead(const DataSetState& state, PreparedPage& page) {
 
 }  // namespace
 
-void PreparePage(const DataSetState& state, std::uint64_t index, PreparedPage& page) {
+void PreparePage(const DataSetState& state, std::uint64_t index, PageReads& reads, PreparedPage& page) {
     page.failure = nullptr;
     page.rowSubheaders.clear();
     page.decodedRows = 0;
@@ -82,7 +82,7 @@ void PreparePage(const DataSetState& state, std::uint64_t index, PreparedPage& p
     page.areaRows = 0;
     page.deletedFlags = nullptr;
     try {
-        Load(state, index, page);
+        Load(state, index, reads, page);
         DecodeAhead(state, page);
     } catch (...) {
         page.failure = std::current_exception();
