@@ -42,7 +42,10 @@ class Cursor {
     Cursor(std::shared_ptr<OpenConnection> connection, std::unique_ptr<Table> table)
         : connection_(std::move(connection)), table_(std::move(table)) {
         std::lock_guard lock(connection_->mutex);
-        if (!connection_->open) state_ = CursorState::Closed;
+        if (connection_->open)
+            shortPositions_ = static_cast<std::uint16_t>(std::min<std::size_t>(table_->ColumnCount(), 32768));
+        else
+            state_ = CursorState::Closed;
         connection_->cursors.push_back(this);
     }
     ~Cursor() { Close(); }
@@ -54,9 +57,13 @@ class Cursor {
     bool AtEnd() const { return state_ == CursorState::AtEnd; }
     // The byte itself, for objects that test it on every call.
     const CursorState* State() const { return &state_; }
+    // The columns a 16-bit position reaches (at most 32768) while open, 0 once
+    // closed: Fields.Item tests both in one compare.
+    const std::uint16_t* ShortPositions() const { return &shortPositions_; }
     // Recordset.Close, and the last object on the cursor going.
     void Close() {
         state_ = CursorState::Closed;
+        shortPositions_ = 0;
         if (!connection_) return;
         table_.reset();  // before the connection it may come from
         {
@@ -67,7 +74,10 @@ class Cursor {
     }
     // Connection.Close, under the connection's lock: the table goes with the
     // cursor, or when its Recordset finds it closed.
-    void ConnectionClosed() { state_ = CursorState::Closed; }
+    void ConnectionClosed() {
+        state_ = CursorState::Closed;
+        shortPositions_ = 0;
+    }
 
     // While open.
     Table& Rows() { return *table_; }
@@ -76,6 +86,7 @@ class Cursor {
 
   private:
     CursorState state_ = CursorState::AtEnd;
+    std::uint16_t shortPositions_ = 0;
     std::shared_ptr<OpenConnection> connection_;
     std::unique_ptr<Table> table_;
 };

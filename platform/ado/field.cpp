@@ -25,7 +25,7 @@ HRESULT FieldObject::InterfaceSupportsErrorInfo(REFIID riid) {
 const ColumnInfo& FieldObject::Column(const char16_t* member) {
     if (!cursor_->Open()) [[unlikely]]
         FailClosed(member);
-    return cursor_->Rows().Column(column_);
+    return cursor_->Rows().Column(read_.column);
 }
 
 HRESULT FieldObject::get_Name(BSTR* pbstr) {
@@ -46,8 +46,9 @@ void FieldObject::ReadValue(Table& table, std::size_t column, VARIANT* pvar) {
     }
 }
 
-HRESULT FieldObject::ReadThroughValue(Table& table, std::size_t column, VARIANT* pvar) noexcept {
-    return Guarded(__uuidof(ADODB::Field), kSource, [&] { ReadValue(table, column, pvar); });
+HRESULT FieldObject::ReadThroughValue(const ColumnRead& read, VARIANT* pvar) noexcept {
+    VariantInit(pvar);
+    return Guarded(__uuidof(ADODB::Field), kSource, [&] { ReadValue(*read.table, read.column, pvar); });
 }
 
 // Type and Value are asked once per value: the usual case is settled before
@@ -69,10 +70,8 @@ HRESULT FieldObject::TypeChecked(ADODB::DataTypeEnum* pDataType) {
 }
 
 HRESULT FieldObject::get_Value(VARIANT* pvar) {
-    if (pvar != nullptr && *state_ == CursorState::OnRow) [[likely]] {
-        VariantInit(pvar);
-        return table_->ReadValue(column_, pvar, ReadThroughValue);
-    }
+    if (pvar != nullptr && *state_ == CursorState::OnRow) [[likely]]
+        return read_.read(read_, pvar);
     return ValueChecked(pvar);
 }
 
@@ -86,7 +85,7 @@ HRESULT FieldObject::ValueChecked(VARIANT* pvar) {
                  u"Field.Value of \"" + column.name +
                      u"\": Either BOF or EOF is True, or the current record has been deleted. Requested operation "
                      u"requires a current record.");
-        ReadValue(*table_, column_, pvar);
+        ReadValue(*read_.table, read_.column, pvar);
     });
 }
 

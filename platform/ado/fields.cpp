@@ -18,12 +18,12 @@ std::u16string Number(long long value) {
 
 }  // namespace
 
-FieldsObject::FieldsObject(std::shared_ptr<Cursor> cursor) : cursor_(std::move(cursor)), state_(cursor_->State()) {
+FieldsObject::FieldsObject(std::shared_ptr<Cursor> cursor)
+    : cursor_(std::move(cursor)), shortPositions_(cursor_->ShortPositions()) {
     const std::size_t count = cursor_->Rows().ColumnCount();
     try {
         fields_.reserve(count);
         for (std::size_t column = 0; column < count; ++column) fields_.push_back(new FieldObject(cursor_, column));
-        shortPositions_ = static_cast<std::uint16_t>(std::min<std::size_t>(count, 32768));
     } catch (...) {
         for (FieldObject* field : fields_) field->Release();
         throw;
@@ -100,9 +100,10 @@ std::size_t FieldsObject::PositionOf(const VARIANT& index) const {
 // The checked road takes the index as the fast one does, so that it is reached
 // by a jump, with nothing saved first.
 HRESULT FieldsObject::get_Item(VARIANT Index, ADODB::Field** ppvObject) {
-    // A negative position reads as 32768 or more, past every 16-bit position.
-    if (ppvObject != nullptr && Index.vt == VT_I2 && static_cast<std::uint16_t>(Index.iVal) < shortPositions_ &&
-        *state_ != CursorState::Closed) [[likely]] {
+    // A negative position reads as 32768 or more, past every 16-bit position;
+    // every position is past them once the cursor is closed.
+    if (ppvObject != nullptr && Index.vt == VT_I2 && static_cast<std::uint16_t>(Index.iVal) < *shortPositions_)
+        [[likely]] {
         FieldObject* field = fields_[static_cast<std::uint16_t>(Index.iVal)];
         if (field->CountedHere()) [[likely]] {  // a reference added on any other thread takes the checked road
             field->AddHere();

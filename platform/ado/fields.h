@@ -18,9 +18,10 @@ class FieldObject final : public AdoObjectOf<com::BiasedObject, ADODB::Field> {
     FieldObject(std::shared_ptr<Cursor> cursor, std::size_t column)
         : cursor_(std::move(cursor)),
           state_(cursor_->State()),
-          table_(&cursor_->Rows()),
-          column_(column),
-          type_(cursor_->Rows().Column(column).type) {}
+          read_{ReadThroughValue, &cursor_->Rows(), column, 0, ReadThroughValue},
+          type_(cursor_->Rows().Column(column).type) {
+        cursor_->Rows().PlanRead(read_);
+    }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID riid) override;
@@ -34,14 +35,13 @@ class FieldObject final : public AdoObjectOf<com::BiasedObject, ADODB::Field> {
     HRESULT TypeChecked(ADODB::DataTypeEnum* pDataType);
     HRESULT ValueChecked(VARIANT* pvar);
     static void ReadValue(Table& table, std::size_t column, VARIANT* pvar);
-    static HRESULT ReadThroughValue(Table& table, std::size_t column, VARIANT* pvar) noexcept;
+    static HRESULT ReadThroughValue(const ColumnRead& read, VARIANT* pvar) noexcept;
 
     std::shared_ptr<Cursor> cursor_;
-    // The cursor's state and table, each reached in one load on the road of
-    // every Type and Value; the table is used only while the state says open.
+    // The cursor's state, reached in one load on the road of every Type and
+    // Value; the table is used only while the state says open.
     const CursorState* state_;
-    Table* table_;
-    std::size_t column_;
+    ColumnRead read_;
     // A table's columns keep their types while it is open: the type is asked
     // once per value, and a copy here spares the table's virtual call.
     ADODB::DataTypeEnum type_;
@@ -69,9 +69,8 @@ class FieldsObject final : public AdoObject<ADODB::Fields> {
     [[noreturn]] static void FailIndexType(VARTYPE type);
 
     std::shared_ptr<Cursor> cursor_;
-    const CursorState* state_;
+    const std::uint16_t* shortPositions_;  // the cursor's
     std::vector<FieldObject*> fields_;
-    std::uint16_t shortPositions_ = 0;  // the fields a VT_I2 position reaches, at most 32768
 };
 
 }  // namespace ado::detail

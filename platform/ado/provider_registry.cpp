@@ -36,10 +36,6 @@ ProviderFactory RegisterProvider(const std::string& progId, ProviderFactory fact
     return previous;
 }
 
-HRESULT Table::ReadValue(std::size_t column, VARIANT* out, ValueFallback fallback) noexcept {
-    return fallback(*this, column, out);
-}
-
 ProviderFactory detail::FindProvider(std::string_view progId) {
     Registry& registry = Providers();
     std::lock_guard lock(registry.mutex);

@@ -46,6 +46,8 @@ BSTR AllocateBytes(const void* source, std::size_t bytes) {
     const com::detail::StringBlock taken = com::detail::AllocateStringBlock(BlockSize(bytes));
     if (taken.block == nullptr) return nullptr;
     char* block = static_cast<char*>(taken.block);
+    block[0] = static_cast<char>(taken.wholeClass ? com::detail::StringClassOf(BlockSize(bytes))
+                                                  : com::detail::kUncachedClass);
     const uint32_t length = static_cast<uint32_t>(bytes);
     std::memcpy(block + kStringHeader - sizeof length, &length, sizeof length);
     char* text = block + kStringHeader;

@@ -18,15 +18,16 @@
 
 namespace com::detail {
 
-constinit thread_local StringCache stringCache [[gnu::tls_model("local-exec")]]{
-    {},
-    {kCacheClosed, kCacheClosed, kCacheClosed, kCacheClosed, kCacheClosed, kCacheClosed, kCacheClosed, kCacheClosed},
-    0,
-    CountState::Unlisted};
+constinit thread_local StringCache stringCache
+    [[gnu::tls_model("local-exec")]]{{},
+                                     {kCacheClosed, kCacheClosed, kCacheClosed, kCacheClosed, kCacheClosed,
+                                      kCacheClosed, kCacheClosed, kCacheClosed, kCacheClosed},
+                                     0,
+                                     CountState::Unlisted};
 
 namespace {
 
-static_assert(kStringClasses == 8, "the closed counts above are one per class");
+static_assert(kStringClasses == 8, "the closed counts above are one per class and kUncachedClass's");
 
 // bench/sas's sas_provider_read on 1,000,000 rows of sasgen --bench data: median
 // 0.655 s with a count per thread, against 0.68 s with one shared locked count
@@ -88,7 +89,7 @@ struct ThreadListing {
     thread_local ThreadListing listing;
     stringCache.state = CountState::Listed;
     if (CacheWanted())
-        for (auto& count : stringCache.count) count = 0;
+        for (std::size_t c = 0; c < kStringClasses; ++c) stringCache.count[c] = 0;
 }
 
 void Count(long n) {

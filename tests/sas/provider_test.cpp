@@ -227,6 +227,46 @@ TEST_F(SasProviderWrittenTableTest, TextsLoseOnlyTheirTrailingBlanksAndNuls) {
     for (std::size_t r = 0; r < cases.size(); ++r) EXPECT_EQ(got[r + 1][0], cases[r].second) << "row " << r;
 }
 
+// Columns of up to a word side by side, each read from one load of the row:
+// a text is its own bytes only, whatever its neighbours hold, also in the
+// last column, which has no word of the row from its place.
+TEST_F(SasProviderWrittenTableTest, TextsOfNarrowColumnsEndWhereTheirColumnsEnd) {
+    std::vector<sasgen::Column> columns;
+    for (std::uint32_t width = 1; width <= 8; ++width)
+        columns.push_back({"W" + std::to_string(width), sasgen::ColumnType::Text, width, "", ""});
+    columns.push_back({"LAST", sasgen::ColumnType::Text, 3, "", ""});
+    const auto row = [&](auto text) {
+        std::vector<std::string> texts;
+        for (const sasgen::Column& column : columns) texts.push_back(text(column.width));
+        return texts;
+    };
+    const std::vector<std::vector<std::string>> rows = {
+        row([](std::uint32_t width) { return std::string(width - 1, 'x') + "y"; }),
+        row([](std::uint32_t) { return std::string("a"); }),
+        row([](std::uint32_t width) { return width >= 2 ? std::string(width - 2, ' ') + "\xC3\xA9" : "z"; }),
+        row([](std::uint32_t) { return std::string(); }),
+    };
+    {
+        sasgen::Writer writer(dir_ / "narrow.sas7bdat", columns);
+        for (const std::vector<std::string>& texts : rows) {
+            std::vector<sasgen::Value> values(texts.begin(), texts.end());
+            writer.add_row(values);
+        }
+        writer.finish();
+    }
+    const nlohmann::json got = ReadAll(OpenTable(Connect(WindowsDir()), "narrow"));
+    ASSERT_EQ(got.size(), rows.size() + 1);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const std::string& text = rows[r][c];
+            const std::size_t kept = text.find_last_not_of(' ');
+            EXPECT_EQ(got[r + 1][c],
+                      kept == std::string::npos ? nlohmann::json() : nlohmann::json(text.substr(0, kept + 1)))
+                << "row " << r << ", column " << columns[c].name;
+        }
+    }
+}
+
 // A data set whose encoding is "any" holds texts in the reader's ANSI code page.
 TEST_F(SasProviderWrittenTableTest, TextsMarkedAnyReadInTheAnsiCodePage) {
     struct Case {

@@ -3,6 +3,8 @@
 // _com_error. Only the objects and members this system uses are declared.
 #pragma once
 
+#include <cstring>
+
 #include "comdef.h"
 
 namespace ADODB {
@@ -287,9 +289,29 @@ inline long Recordset15::GetState() {
     return result;
 }
 
+// GetItem, GetType and GetValue run once or twice per value read. A call that
+// succeeds sets its out parameter, and a failure raises before it is read, so
+// theirs are not stored to first; GetValue's result is made in the caller's
+// variant, not copied there (182.6 M instructions against 187.6 M for
+// bench/sas's sas_provider_read on 10,000 rows of 100 columns of sasgen
+// --bench, 5 a value). The copy read the variant in one 16-byte load just
+// after the provider wrote it in smaller stores (its type, its value), which
+// a load cannot take its bytes from: it waited for them to reach the cache
+// (a million rows of sasgen --bench: 270 ms against 350 ms).
 inline FieldPtr Fields::GetItem(const _variant_t& Index) {
-    Field* result = nullptr;
-    HRESULT hr = get_Item(Index, &result);
+    Field* result;
+    // A 16-bit position goes rebuilt from its own 2 bytes: the program has
+    // just stored them, and a load of the value's whole 8 bytes cannot take
+    // them from that narrower store, so it waited for the store to reach the
+    // cache (a million rows of sasgen --bench: 190 ms against 271 ms, for 6.5
+    // instructions a value more).
+    VARIANT index;
+    std::memcpy(&index, &Index, sizeof index.vt + 3 * sizeof index.wReserved1);
+    if (Index.vt == VT_I2) [[likely]]
+        index.llVal = static_cast<USHORT>(Index.iVal);
+    else
+        index.llVal = Index.llVal;
+    HRESULT hr = get_Item(index, &result);
     if (FAILED(hr)) _com_issue_errorex(hr, this, __uuidof(this));
     return FieldPtr(result, false);
 }
@@ -302,18 +324,18 @@ inline _bstr_t Field::GetName() {
 }
 
 inline DataTypeEnum Field::GetType() {
-    DataTypeEnum result = adEmpty;
+    DataTypeEnum result;
     HRESULT hr = get_Type(&result);
     if (FAILED(hr)) _com_issue_errorex(hr, this, __uuidof(this));
     return result;
 }
 
+// A failed get_Value leaves its variant empty, so the raise may clear it.
 inline _variant_t Field::GetValue() {
-    VARIANT result;
-    VariantInit(&result);
+    _variant_t result;
     HRESULT hr = get_Value(&result);
     if (FAILED(hr)) _com_issue_errorex(hr, this, __uuidof(this));
-    return _variant_t(result, false);
+    return result;
 }
 
 }  // namespace ADODB

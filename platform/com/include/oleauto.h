@@ -27,7 +27,12 @@ inline constexpr unsigned char kCacheClosed = 0xFF;
 // A BSTR's block: the 4-byte length 8-byte aligned before the text, which
 // ends in a NUL and one byte more, so an odd byte length still ends in a whole
 // NUL character.
+// The block's first byte holds its class (kUncachedClass for a block no cache
+// takes), so that a free finds it in one load, not from the length (180.1 M
+// instructions against 182.6 M for bench/sas's sas_provider_read on 10,000
+// rows of 100 columns of sasgen --bench, 5 a text).
 inline constexpr std::size_t kStringHeader = 8;
+inline constexpr std::size_t kUncachedClass = kStringClasses;
 inline constexpr std::size_t kStringTail = sizeof(OLECHAR) + 1;
 // The longest string every block of the cache holds: the inline roads need
 // not test a string's class against the classes there are.
@@ -51,7 +56,7 @@ struct StringCache {
     // Plain bytes: CountLiveStrings reads other threads' (atomically), which
     // tests ask while no other thread makes or frees strings; atomic bytes here
     // made the compiler compute each one's address first (3 M instructions).
-    unsigned char count[kStringClasses];
+    unsigned char count[kStringClasses + 1];  // the last, kUncachedClass's, always closed
     // Strings made less strings freed on this thread's slow roads (malloc and
     // free). The thread's live strings are this less the blocks waiting in its
     // cache: a block the inline roads take is one string more and one block
@@ -138,16 +143,13 @@ BSTR SysAllocStringByteLen(LPCSTR psz, UINT len);
 inline void SysFreeString(BSTR bstrString) {
     using namespace com::detail;
     if (bstrString == nullptr) return;
-    std::uint32_t length;
-    std::memcpy(&length, reinterpret_cast<const char*>(bstrString) - sizeof length, sizeof length);
-    const std::size_t c = (kStringHeader + std::size_t{length} + kStringTail - 1) / kStringClassBytes;
-    if (c < kStringClasses) [[likely]] {
-        const unsigned n = stringCache.count[c];
-        if (n < kBlocksPerStringClass) [[likely]] {
-            stringCache.blocks[c][n] = reinterpret_cast<char*>(bstrString) - kStringHeader;
-            stringCache.count[c] = static_cast<unsigned char>(n + 1);
-            return;
-        }
+    char* block = reinterpret_cast<char*>(bstrString) - kStringHeader;
+    const unsigned char c = static_cast<unsigned char>(*block);
+    const unsigned n = stringCache.count[c];
+    if (n < kBlocksPerStringClass) [[likely]] {
+        stringCache.blocks[c][n] = block;
+        stringCache.count[c] = static_cast<unsigned char>(n + 1);
+        return;
     }
     FreeStringOutOfLine(bstrString);
 }

@@ -1,7 +1,13 @@
 #include "table.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ansi_encoding.h"
 #include "oleauto.h"
@@ -22,22 +28,38 @@ DataSet OpenDataSet(const std::string& hostPath, const std::string& displayName)
     }
 }
 
+// Field.Value's roads write a variant's type whole, its reserved words with
+// it, in one store (ado::ColumnRead).
+void SetType(VARIANT* out, VARTYPE type) {
+    static_assert(offsetof(VARIANT, vt) == 0 && offsetof(VARIANT, wReserved3) == 6);
+    const std::uint64_t word = std::endian::native == std::endian::little ? type : std::uint64_t{type} << 48;
+    std::memcpy(out, &word, sizeof word);
+}
+
 }  // namespace
 
 DataSetTable::DataSetTable(const std::string& hostPath, const std::string& displayName)
     : dataSet_(OpenDataSet(hostPath, displayName)), cursor_(dataSet_), decoder_(dataSet_.TextEncoding()) {
     try {
         const std::vector<sas::Column>& columns = dataSet_.Columns();
+        std::uint64_t rowHolds = 0;  // bytes, at least: the row holds every column
+        for (const sas::Column& column : columns)
+            rowHolds = std::max(rowHolds, std::uint64_t{column.offset} + column.length);
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const sas::Column& column = columns[i];
             const bool number = column.kind == ColumnKind::Number;
             columns_.push_back({decoder_.ToUtf16(column.name), number ? ADODB::adDouble : ADODB::adChar});
-            Cell cell{column.offset, 0, Cell::Kind::Number};
+            Cell cell{column.offset, 0, Cell::Kind::Number, 0};
             if (number && cursor_.PlainNumber(i)) {
                 cell.kind = Cell::Kind::PlainNumber;
             } else if (!number && decoder_.AsciiCompatible() && column.length <= UINT16_MAX) {
-                cell.kind = Cell::Kind::AsciiText;
+                cell.kind = std::endian::native == std::endian::little && column.length >= 1 && column.length <= 8 &&
+                                    column.offset + std::uint64_t{8} <= rowHolds
+                                ? Cell::Kind::ShortAsciiText
+                                : Cell::Kind::AsciiText;
                 cell.length = static_cast<std::uint16_t>(column.length);
+                if (cell.kind == Cell::Kind::ShortAsciiText)
+                    cell.bitsPast = static_cast<std::uint8_t>(64 - 8 * column.length);
             } else if (!number) {
                 cell.kind = Cell::Kind::Text;
             }
@@ -73,7 +95,7 @@ BSTR DataSetTable::Converted(std::string_view bytes) {
 
 void DataSetTable::Value(std::size_t column, VARIANT* out) {
     const Cell::Kind kind = cells_[column].kind;
-    if (kind == Cell::Kind::AsciiText || kind == Cell::Kind::Text) {
+    if (kind == Cell::Kind::AsciiText || kind == Cell::Kind::ShortAsciiText || kind == Cell::Kind::Text) {
         out->bstrVal = Text(column);
         out->vt = VT_BSTR;
         return;
@@ -98,25 +120,32 @@ BSTR DataSetTable::Text(std::size_t column) {
     return text;
 }
 
+void DataSetTable::PlanRead(ado::ColumnRead& read) {
+    const Cell& cell = cells_[read.column];
+    if (cell.kind == Cell::Kind::PlainNumber)
+        read.read = PlainNumberValue;
+    else if (cell.kind == Cell::Kind::AsciiText)
+        read.read = AsciiTextValue;
+    else if (cell.kind == Cell::Kind::ShortAsciiText)
+        read.read = ShortAsciiTextValue;
+    read.place = std::bit_cast<std::uint64_t>(cell);
+}
+
 // Once per value read: a number of 8 bytes in this machine's order is read
-// from the row here, with no call (15 instructions), an ASCII text on a road
-// of its own reached by a jump; every other value goes through Value.
-HRESULT DataSetTable::ReadValue(std::size_t column, VARIANT* out, ValueFallback fallback) noexcept {
-    const Cell& cell = cells_[column];
-    if (cell.kind == Cell::Kind::PlainNumber) [[likely]] {
-        std::uint64_t bits;
-        std::memcpy(&bits, cursor_.Row() + cell.offset, sizeof bits);
-        const double number = std::bit_cast<double>(bits);
-        if (number == number) [[likely]] {  // every SAS missing value is a NaN
-            out->vt = VT_R8;
-            out->dblVal = number;
-        } else {
-            out->vt = VT_NULL;
-        }
-        return S_OK;
+// from the row with no call.
+HRESULT DataSetTable::PlainNumberValue(const ado::ColumnRead& read, VARIANT* out) noexcept {
+    const auto& table = static_cast<const DataSetTable&>(*read.table);
+    const Cell cell = CellOf(read);
+    std::uint64_t bits;
+    std::memcpy(&bits, table.cursor_.Row() + cell.offset, sizeof bits);
+    const double number = std::bit_cast<double>(bits);
+    if (number == number) [[likely]] {  // every SAS missing value is a NaN
+        SetType(out, VT_R8);
+        out->dblVal = number;
+    } else {
+        SetType(out, VT_NULL);
     }
-    if (cell.kind == Cell::Kind::AsciiText) return TextValue(cell, column, out, fallback);
-    return fallback(*this, column, out);
+    return S_OK;
 }
 
 // An ASCII text is trimmed, and widened straight into its BSTR, in one
@@ -124,8 +153,10 @@ HRESULT DataSetTable::ReadValue(std::size_t column, VARIANT* out, ValueFallback 
 // text is written here whole (Windows' SysAllocStringLen(NULL, n) leaves it
 // unwritten too). A text outside ASCII, or one the cache has no block for,
 // goes through Value, reached by a jump.
-HRESULT DataSetTable::TextValue(const Cell& cell, std::size_t column, VARIANT* out, ValueFallback fallback) noexcept {
-    const char* bytes = reinterpret_cast<const char*>(cursor_.Row() + cell.offset);
+HRESULT DataSetTable::AsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept {
+    const auto& table = static_cast<const DataSetTable&>(*read.table);
+    const Cell cell = CellOf(read);
+    const char* bytes = reinterpret_cast<const char*>(table.cursor_.Row() + cell.offset);
     const std::size_t length = Cursor::TrimmedLength(bytes, cell.length);
 #if defined(VELDRIN_TAKE_CACHED_STRING)
     BSTR text = com::detail::TakeCachedString(static_cast<UINT>(length));
@@ -133,16 +164,52 @@ HRESULT DataSetTable::TextValue(const Cell& cell, std::size_t column, VARIANT* o
     BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(length));
 #endif
     if (text == nullptr || !detail::WidenAsciiBytes(bytes, length, reinterpret_cast<char16_t*>(text))) [[unlikely]]
-        return TextValueThroughValue(text, column, out, fallback);
+        return TextThroughValue(text, read, out);
     out->bstrVal = text;
-    out->vt = VT_BSTR;
+    SetType(out, VT_BSTR);
     return S_OK;
 }
 
-HRESULT DataSetTable::TextValueThroughValue(BSTR text, std::size_t column, VARIANT* out,
-                                            ValueFallback fallback) noexcept {
+// A text of up to 8 bytes in one load of the row: its blanks trimmed and its
+// ASCII tested in the word, and, in the stand-in, widened whole into a block
+// of the string cache, which holds 16 bytes of text and a terminator after
+// them (a text of the wide benchmark: 41 instructions, where AsciiTextValue's
+// loops took 69; 172.7 M against 186.6 M for bench/sas's sas_provider_read on
+// 10,000 rows of 100 columns of sasgen --bench).
+HRESULT DataSetTable::ShortAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept {
+    const auto& table = static_cast<const DataSetTable&>(*read.table);
+    const Cell cell = CellOf(read);
+    std::uint64_t word;
+    std::memcpy(&word, table.cursor_.Row() + cell.offset, sizeof word);
+    word &= ~std::uint64_t{0} >> cell.bitsPast;  // the column's own bytes
+    if ((word & 0x8080808080808080ull) != 0) [[unlikely]]
+        return TextThroughValue(nullptr, read, out);
+    // A byte is blank or NUL exactly when only its 0x20 bit may be set.
+    const std::uint64_t kept = word & ~0x2020202020202020ull;
+    const std::size_t length = static_cast<std::size_t>(std::bit_width(kept) + 7) / 8;
+#if defined(VELDRIN_TAKE_CACHED_STRING) && defined(__SSE2__)
+    static_assert(com::detail::kStringClassBytes >= com::detail::kStringHeader + 8 * sizeof(OLECHAR) + 4);
+    BSTR text = com::detail::TakeCachedString(static_cast<UINT>(length));
+    if (text == nullptr) [[unlikely]]
+        return TextThroughValue(nullptr, read, out);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(text),
+                     _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(word)), _mm_setzero_si128()));
+    const std::uint32_t terminator = 0;  // the NUL and the block's byte after it
+    std::memcpy(text + length, &terminator, sizeof terminator);
+#else
+    BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(length));
+    if (text == nullptr) [[unlikely]]
+        return TextThroughValue(nullptr, read, out);
+    detail::WidenAsciiBytes(reinterpret_cast<const char*>(&word), length, reinterpret_cast<char16_t*>(text));
+#endif
+    out->bstrVal = text;
+    SetType(out, VT_BSTR);
+    return S_OK;
+}
+
+HRESULT DataSetTable::TextThroughValue(BSTR text, const ado::ColumnRead& read, VARIANT* out) noexcept {
     SysFreeString(text);
-    return fallback(*this, column, out);
+    return read.throughValue(read, out);
 }
 
 }  // namespace sas::provider

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,31 +24,42 @@ class DataSetTable final : public ado::Table {
     std::int64_t RecordCount() const override;
     bool Next() override;
     void Value(std::size_t column, VARIANT* out) override;
-    HRESULT ReadValue(std::size_t column, VARIANT* out, ValueFallback fallback) noexcept override;
+    void PlanRead(ado::ColumnRead& read) override;
 
   private:
     // What a value read needs of its column, in one place, in 8 bytes: a
     // column's record is found by one scaled index.
     struct Cell {
         enum class Kind : std::uint8_t {
-            PlainNumber,  // 8 bytes in this machine's order
-            Number,       // any other: through the cursor
-            AsciiText,    // a text of an encoding in which ASCII stands for itself, up to 65535 bytes
-            Text,         // any other: through Value
+            PlainNumber,     // 8 bytes in this machine's order
+            Number,          // any other: through the cursor
+            AsciiText,       // a text of an encoding in which ASCII stands for itself, up to 65535 bytes
+            ShortAsciiText,  // an AsciiText of 1 to 8 bytes, with 8 bytes of the row from its place
+            Text,            // any other: through Value
         };
         std::uint32_t offset;  // within a row
-        std::uint16_t length;  // bytes in a row, for an AsciiText
+        std::uint16_t length;  // bytes in a row, for an AsciiText and a ShortAsciiText
         Kind kind;
+        // A ShortAsciiText's: the bits of its 8-byte load that lie past it,
+        // kept here so that its road shifts them off with no sums first.
+        std::uint8_t bitsPast;
     };
     static_assert(sizeof(Cell) == 8);
-    // The current row's ASCII text of a character column, as a new BSTR into
-    // out, or fallback's answer. Out of line, so that a number's road saves
-    // and restores no registers.
-    [[gnu::noinline]] HRESULT TextValue(const Cell& cell, std::size_t column, VARIANT* out,
-                                        ValueFallback fallback) noexcept;
-    // Frees text (when there is one) and gives fallback's answer.
-    [[gnu::noinline]] HRESULT TextValueThroughValue(BSTR text, std::size_t column, VARIANT* out,
-                                                    ValueFallback fallback) noexcept;
+    // Copied, not bit_cast: then each field is one load of its own, where the
+    // whole record's load took an instruction more a text to take apart.
+    static Cell CellOf(const ado::ColumnRead& read) {
+        Cell cell;
+        std::memcpy(&cell, &read.place, sizeof cell);
+        return cell;
+    }
+    // Field.Value's roads (PlanRead), the column's cell in read.place: a
+    // number of 8 bytes in this machine's order, and an ASCII text, as a new
+    // BSTR into out; every other value goes to read.throughValue.
+    static HRESULT PlainNumberValue(const ado::ColumnRead& read, VARIANT* out) noexcept;
+    static HRESULT AsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept;
+    static HRESULT ShortAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept;
+    // Frees text (when there is one) and gives read.throughValue's answer.
+    [[gnu::noinline]] static HRESULT TextThroughValue(BSTR text, const ado::ColumnRead& read, VARIANT* out) noexcept;
     // The current row's text of a character column, as a new BSTR.
     BSTR Text(std::size_t column);
     // A text outside ASCII, through the data set's encoding.

@@ -48,6 +48,8 @@ struct ColumnInfo {
     ADODB::DataTypeEnum type;
 };
 
+struct ColumnRead;
+
 // One open table: its columns, its exact row count and a cursor over its rows.
 class Table {
   public:
@@ -64,19 +66,32 @@ class Table {
     // current row; column is below ColumnCount().
     virtual void Value(std::size_t column, VARIANT* out) = 0;
 
-    // Field.Value's road, asked as Value is: the value into out, as Value
-    // writes it, and S_OK; or, for any value it does not settle itself with
-    // out still empty, fallback's answer, which reads it through Value (the
-    // HRESULT and error information of a failure included). Never throws. A
-    // provider that reads its usual values without a throw overrides it, so
-    // that Field.Value reaches it by a jump and it answers the program itself
-    // (Field.Value and a number: 25 instructions, where a guarded call of Value
-    // took 33; 443.8 M against 450.8 M for bench/sas's sas_provider_read on
-    // 200,000 rows of sasgen --bench).
-    // By default, fallback's answer; defined out of line, so that no caller
-    // tests for the default before each call.
-    using ValueFallback = HRESULT (*)(Table& table, std::size_t column, VARIANT* out) noexcept;
-    virtual HRESULT ReadValue(std::size_t column, VARIANT* out, ValueFallback fallback) noexcept;
+    // Field.Value's road for a column, asked once, when the column's Field is
+    // made. read comes with its table, column and throughValue, and read.read
+    // set to throughValue; a provider that reads its usual values without a
+    // throw sets read.read to its own road (and read.place to what that road
+    // needs), so that Field.Value jumps straight to it for the column's every
+    // value: no virtual call and no lookup of the column on the way (192.1 M
+    // instructions against 204.1 M, where the table's one virtual road looked
+    // the column up, for bench/sas's sas_provider_read on 10,000 rows of 100
+    // columns of sasgen --bench).
+    virtual void PlanRead(ColumnRead&) {}
+};
+
+// One column's road for Field.Value, kept in its Field. read is asked as
+// Table::Value is, with this record, but with out not yet initialised: the
+// value into out, as Value writes it, its type written whole (vt and the
+// three reserved words, one 8-byte store where VariantInit took one more),
+// and S_OK; or, for any value it does not settle itself, throughValue's
+// answer, which initialises out and reads the value through Value (the
+// HRESULT and error information of a failure included). Never throws.
+struct ColumnRead {
+    using Reader = HRESULT (*)(const ColumnRead& read, VARIANT* out) noexcept;
+    Reader read;
+    Table* table;
+    std::size_t column;
+    std::uint64_t place;  // the provider's own
+    Reader throughValue;  // ADO's
 };
 
 // An open connection to a data source.
