@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "file_contents.h"
 #include "read_everything.h"
@@ -174,6 +177,95 @@ TEST(SasDamagedInputTest, ARowStoredAsItIsIsARowWhateverItsFirstBytes) {
         std::vector<std::string> got;
         while (cursor.Next()) got.emplace_back(cursor.Text(0));
         EXPECT_EQ(got, (std::vector<std::string>{texts[0], texts[1], signature + last.substr(8)}));
+    }
+}
+
+// 3000 rows of a number and a text of 1000 bytes, CHAR-compressed on pages of
+// 4 KiB: many more pages than are read ahead, and more rows a page than are
+// decoded ahead, so the walk decodes a page's last rows itself.
+constexpr int kManyRows = 3000;
+constexpr std::size_t kSmallPage = 4096;
+
+std::vector<std::uint8_t> ManyPages() {
+    std::vector<std::vector<sasgen::Value>> rows;
+    std::vector<std::string> texts;
+    for (int i = 0; i < kManyRows; ++i) texts.push_back("row " + std::to_string(i));
+    for (int i = 0; i < kManyRows; ++i) rows.push_back({double(i), std::string_view(texts[i])});
+    return sas::testing::WrittenDataSet(
+        {{"ID", sasgen::ColumnType::Number, 8, "", ""}, {"T", sasgen::ColumnType::Text, 1000, "", ""}}, rows,
+        {.compression = sasgen::Compression::Char, .page_size = kSmallPage});
+}
+
+// A page's row subheaders: the byte offset of each pointer in the file.
+std::vector<std::size_t> RowPointers(const std::vector<std::uint8_t>& bytes, std::size_t page) {
+    const std::size_t start = kHeader + page * kSmallPage;
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < bytes[start + kSubheaderCount]; ++i) {
+        const std::size_t pointer = start + kPageHeader + i * kPointer;
+        if (bytes[pointer + 16] == 4) found.push_back(pointer);
+    }
+    return found;
+}
+
+// Reads the IDs in order up to a failure; the IDs must be 0, 1, 2, ...
+std::pair<int, std::string> RowsBeforeFailure(const std::vector<std::uint8_t>& bytes) {
+    int rows = 0;
+    try {
+        const sas::DataSet dataSet = sas::DataSet::FromBuffer(bytes, "cars.sas7bdat");
+        sas::Cursor cursor(dataSet);
+        double id = -1;
+        while (cursor.Next()) {
+            EXPECT_TRUE(cursor.Number(0, id) && id == rows) << "row " << rows << " reads as " << id;
+            EXPECT_EQ(cursor.Text(1), "row " + std::to_string(rows));
+            ++rows;
+        }
+    } catch (const sas::FormatError& error) {
+        return {rows, error.what()};
+    }
+    return {rows, ""};
+}
+
+// A damaged page far into the file fails at the same place as the walk meets
+// it, with every row before it read: a row that does not decode, decoded
+// ahead or by the walk, and a page that does not parse.
+TEST(SasDamagedInputTest, ALaterPageFailsWhereItIsDamagedAfterEveryRowBeforeIt) {
+    const std::vector<std::uint8_t> written = ManyPages();
+    const std::size_t pages = (written.size() - kHeader) / kSmallPage;
+    std::size_t page = pages - 2;
+    ASSERT_GE(page, 20u) << "the rows take too few pages";
+    int rowsBefore = 0;
+    for (std::size_t p = 0; p < page; ++p) rowsBefore += static_cast<int>(RowPointers(written, p).size());
+    const std::vector<std::size_t> rows = RowPointers(written, page);
+    ASSERT_GE(rows.size(), 40u);
+    const std::string where = "page " + std::to_string(page + 1) + " of cars.sas7bdat";
+
+    EXPECT_EQ(RowsBeforeFailure(written), std::make_pair(kManyRows, ""s));
+    for (const std::size_t row : {std::size_t{1}, std::size_t{39}}) {
+        SCOPED_TRACE("row subheader " + std::to_string(row + 1) + " of the page");
+        std::vector<std::uint8_t> bytes = written;
+        std::uint64_t offset = 0;
+        std::memcpy(&offset, &bytes[rows[row]], 8);
+        bytes[kHeader + page * kSmallPage + offset] = 0x30;  // no such command
+        const std::size_t pointer = (rows[row] - kHeader - page * kSmallPage - kPageHeader) / kPointer + 1;
+        const auto [read, message] = RowsBeforeFailure(bytes);
+        EXPECT_EQ(read, rowsBefore + static_cast<int>(row));
+        EXPECT_EQ(message.rfind(where + ", row subheader " + std::to_string(pointer) + ": ", 0), 0u) << message;
+    }
+    std::vector<std::uint8_t> bytes = written;
+    const std::uint64_t past = 70000;
+    std::memcpy(&bytes[kHeader + page * kSmallPage + kPageHeader], &past, 8);
+    const auto [read, message] = RowsBeforeFailure(bytes);
+    EXPECT_EQ(read, rowsBefore);
+    EXPECT_EQ(message.rfind(where + ": subheader pointer 1 points past the page (offset 70000", 0), 0u) << message;
+}
+
+// A cursor may go at any row, with the pages ahead of it still being read.
+TEST(SasDamagedInputTest, ACursorMayGoAnywhereInTheFile) {
+    const std::vector<std::uint8_t> bytes = ManyPages();
+    const sas::DataSet dataSet = sas::DataSet::FromBuffer(bytes, "cars.sas7bdat");
+    for (const int stop : {0, 1, 500, kManyRows - 1, kManyRows}) {
+        sas::Cursor cursor(dataSet);
+        for (int i = 0; i < stop; ++i) ASSERT_TRUE(cursor.Next());
     }
 }
 

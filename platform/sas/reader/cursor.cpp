@@ -14,7 +14,7 @@ Cursor::Cursor(const DataSet& dataSet)
     : state_(dataSet.state_),
       little_(dataSet.state_->header.little),
       nativeOrder_(little_ == (std::endian::native == std::endian::little)) {
-    if (!state_->metadata.columns.empty()) walk_ = std::make_unique<detail::PageWalk>(*state_);
+    if (!state_->metadata.columns.empty()) walk_ = std::make_unique<detail::PageWalk>(state_);
     for (const Column& column : state_->metadata.columns) fields_.push_back({column.offset, column.length});
 }
 
@@ -22,14 +22,14 @@ Cursor::~Cursor() = default;
 Cursor::Cursor(Cursor&&) noexcept = default;
 Cursor& Cursor::operator=(Cursor&&) noexcept = default;
 
-// Once per row: a row of a page's row area, not the last one to deliver, is
-// settled first, inline (31 instructions a row of the benchmark, its pages'
-// loading included, where the whole road took 90).
+// Once per row: a row of a page's row area, or one decoded ahead, not the
+// last one to deliver, is settled first, inline (31 instructions a row of the
+// benchmark, its pages' loading included, where the whole road took 90).
 bool Cursor::Next() {
     const detail::Metadata& m = state_->metadata;
     detail::PageWalk* walk = walk_.get();  // null for a data set without columns
     if (walk != nullptr && delivered_ + 1 < m.totalRows - m.deletedRows && physical_ + 1 < m.totalRows) [[likely]] {
-        if (const std::uint8_t* row = walk->NextAreaRow()) [[likely]] {
+        if (const std::uint8_t* row = walk->NextPlainRow()) [[likely]] {
             ++physical_;
             ++delivered_;
             row_ = row;

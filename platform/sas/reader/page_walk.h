@@ -2,56 +2,48 @@
 // subheaders first (decompressed when they are), then the page's row area.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "dataset_state.h"
-#include "disjoint_subheaders.h"
-#include "page.h"
-#include "subheaders.h"
+#include "page_supply.h"
+#include "prepared_page.h"
 
 namespace sas::detail {
 
 class PageWalk {
   public:
-    explicit PageWalk(const DataSetState& state);
+    explicit PageWalk(std::shared_ptr<const DataSetState> state);
 
     // The next physical row (rowLength bytes), or null when the pages end.
     // deleted tells whether the page marks the row deleted.
     const std::uint8_t* Advance(bool& deleted);
-    // The next row of the loaded page's row area when Advance would give it
-    // with nothing else to do (no subheader left to look at, no deleted flags):
-    // inline, for the cursor's usual row; null sends the caller to Advance.
-    const std::uint8_t* NextAreaRow() {
-        if (areaRow_ >= plainAreaEnd_) return nullptr;
-        return page_.data() + areaStart_ + areaRow_++ * rowLength_;
+    // The next row when Advance would give it with nothing else to do: a row
+    // of a run Advance has begun, of decoded rows or of a row area without
+    // deleted flags. Inline, for the cursor's usual row; null sends the
+    // caller to Advance.
+    const std::uint8_t* NextPlainRow() {
+        if (plainNext_ == plainEnd_) return nullptr;
+        const std::uint8_t* row = plainNext_;
+        plainNext_ += rowLength_;
+        return row;
     }
 
   private:
-    void LoadPage();
-    void FindDeletedFlags();
-    const std::uint8_t* DecodeSubheaderRow(const SubheaderPointer& pointer);
+    // Hands out first and makes the count - 1 rows after it the run.
+    const std::uint8_t* BeginRun(const std::uint8_t* first, std::size_t count);
 
-    const DataSetState& state_;
-    PointerPlace describedBy_;
-    std::vector<std::uint8_t> page_;
-    std::vector<std::uint8_t> row_;
-    std::vector<SubheaderPointer> pointers_;  // the loaded page's
-    std::vector<SubheaderSpan> spans_;
-    Page view_;
-    bool loaded_ = false;
-    std::uint64_t pageIndex_ = 0;  // the page after the loaded one
-    std::string where_;            // the loaded page, for messages
-    std::size_t nextPointer_ = 0;
-    std::size_t areaStart_ = 0;
-    std::size_t areaRows_ = 0;
-    std::size_t areaRow_ = 0;
-    // The row area's end once Advance has reached it on a page without
-    // deleted flags, else 0: the rows NextAreaRow may hand out.
-    std::size_t plainAreaEnd_ = 0;
+    std::shared_ptr<const DataSetState> state_;
     std::size_t rowLength_;
-    const std::uint8_t* deletedFlags_ = nullptr;
+    PageSupply pages_;
+    const PreparedPage* page_ = nullptr;  // the page being walked
+    std::size_t nextRowSubheader_ = 0;
+    std::size_t areaRow_ = 0;
+    const std::uint8_t* plainNext_ = nullptr;
+    const std::uint8_t* plainEnd_ = nullptr;
+    std::vector<std::uint8_t> row_;  // a row decompressed here
 };
 
 }  // namespace sas::detail

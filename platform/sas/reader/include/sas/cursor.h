@@ -1,5 +1,6 @@
-// Walks a data set's rows in file order, skipping deleted ones, holding one
-// page and one row at a time. Values are decoded in place.
+// Walks a data set's rows in file order, skipping deleted ones. The pages are
+// read and their rows decompressed a few pages ahead, on a second thread when
+// there is more than one page; values are decoded in place.
 #pragma once
 
 #include <bit>

@@ -1,0 +1,50 @@
+// Hands the walk a data set's pages in file order, prepared. A data set of
+// more than one page has them prepared on a second thread, a few pages ahead
+// of the walk, so that the walk's thread only hands out rows.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "dataset_state.h"
+#include "prepared_page.h"
+
+namespace sas::detail {
+
+class PageSupply {
+  public:
+    explicit PageSupply(std::shared_ptr<const DataSetState> state);
+    // Stops the thread between two pages and joins it.
+    ~PageSupply();
+    PageSupply(const PageSupply&) = delete;
+    PageSupply& operator=(const PageSupply&) = delete;
+
+    // The next page, null after the last. The page handed out before goes back
+    // to be filled again: its rows are not read after this call.
+    const PreparedPage* Next();
+
+  private:
+    void PrepareAhead();
+    // Under mutex_: whether the thread, stopped for want of a free page, may go on.
+    bool ThreadMayResume(std::uint64_t index) const { return index - givenBackCount_ <= pages_.size() / 2; }
+
+    std::shared_ptr<const DataSetState> state_;
+    std::vector<PreparedPage> pages_;  // page i in pages_[i % size]
+    std::uint64_t taken_ = 0;          // the walk's own
+    std::mutex mutex_;
+    std::condition_variable prepared_;   // pages for the waiting walk
+    std::condition_variable givenBack_;  // free pages for the waiting thread, or the supply goes
+    std::uint64_t preparedCount_ = 0;
+    std::uint64_t givenBackCount_ = 0;
+    std::uint64_t walkWaitsFor_ = 0;  // the count of prepared pages the walk waits for, or 0
+    bool threadWaits_ = false;
+    bool stopping_ = false;
+    std::thread thread_;  // not started: the walk's thread prepares each page as it takes it
+};
+
+}  // namespace sas::detail
