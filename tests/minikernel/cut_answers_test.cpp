@@ -90,10 +90,10 @@ TEST(MinikernelCutAnswers, AFileOpenedForAppendingKeepsWhatOthersAppendedMeanwhi
     ChildProcess failing({"/bin/sh", "-c", appending, MinikernelPath(), "--format", "json", "-e",
                           "AbandonOnCue[200000]", "--", VELDRIN_SCRIPTED_PROGRAM},
                          {"VELDRIN_SCRIPTED_CUE=" + cue}, "/dev/null", errFile);
-    // Its rows are all out but what its 64 KiB buffer holds back: it waits for the cue.
+    // Its rows are all out but what its 256 KiB buffer holds back: it waits for the cue.
     ASSERT_TRUE(WaitUntil(60, [&] {
         std::error_code error;
-        return std::filesystem::file_size(file, error) + 64 * 1024 > failingPrints && !error;
+        return std::filesystem::file_size(file, error) + 256 * 1024 > failingPrints && !error;
     }));
     ASSERT_EQ(RunProgram("/bin/sh", {"-c", appending, MinikernelPath(), "--format", "json", "-e", "Table[20000]", "--",
                                      VELDRIN_SCRIPTED_PROGRAM})

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -64,8 +65,7 @@ OutputBuffer::OutputBuffer(int fd, std::size_t capacity)
       buffer_(std::make_unique_for_overwrite<char[]>(capacity)),
       fileStart_(CuttableFileStart(fd)),
       terminal_(isatty(fd) != 0) {
-    room_ = buffer_.get();
-    roomEnd_ = buffer_.get() + capacity_;
+    EmptyRoom();
 }
 
 OutputBuffer::~OutputBuffer() {
@@ -73,9 +73,29 @@ OutputBuffer::~OutputBuffer() {
 }
 
 void OutputBuffer::Put(std::string_view text) {
+    // A regular file's room is filled to its end before it goes out, so that the file
+    // is written in whole blocks of the capacity, each at a multiple of it. Writes of
+    // 65,527 bytes or so, at any offset, took the page cache 28 ms of system time for
+    // the 85 MB of CSV of 1,000,000 rows of sasgen --bench data, whole 64 KiB blocks
+    // 19 ms, whole 256 KiB blocks 13 ms: an aligned block takes large folios. Elsewhere
+    // (a pipe, a terminal), and for a text of the capacity or more, each text goes out
+    // whole, so that what a cut result leaves there ends between texts.
+    if (fileStart_ && text.size() < capacity_) {
+        for (;;) {
+            const std::size_t fits = std::min(text.size(), static_cast<std::size_t>(roomEnd_ - room_));
+            std::memcpy(room_, text.data(), fits);
+            room_ += fits;
+            text.remove_prefix(fits);
+            if (text.empty()) {
+                return;
+            }
+            Flush();
+        }
+    }
     Flush();
     if (text.size() >= capacity_) {
         WriteOut(text.data(), text.size());
+        EmptyRoom();
         return;
     }
     std::memcpy(room_, text.data(), text.size());
@@ -87,7 +107,14 @@ void OutputBuffer::Flush() {
         return;
     }
     WriteOut(buffer_.get(), Used());
+    EmptyRoom();
+}
+
+void OutputBuffer::EmptyRoom() {
     room_ = buffer_.get();
+    // Up to the file's next multiple of the capacity, where a flush came before it.
+    const std::uint64_t into = fileStart_ ? (*fileStart_ + flushed_) % capacity_ : 0;
+    roomEnd_ = room_ + (capacity_ - into);
 }
 
 bool OutputBuffer::RewindTo(Mark mark) {
@@ -112,7 +139,7 @@ bool OutputBuffer::CutFileBackTo(Mark mark) {
         return false;
     }
     flushed_ = mark;
-    room_ = buffer_.get();
+    EmptyRoom();
     return true;
 }
 

@@ -1,4 +1,4 @@
-// A buffered writer on a file descriptor: one write(2) per 64 KiB of output.
+// A buffered writer on a file descriptor: one write(2) per 256 KiB of output.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +12,7 @@ namespace minikernel {
 
 class OutputBuffer final : public TextWriter {
   public:
-    explicit OutputBuffer(int fd, std::size_t capacity = 64 * 1024);
+    explicit OutputBuffer(int fd, std::size_t capacity = 256 * 1024);
     ~OutputBuffer() override;
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
@@ -37,6 +37,8 @@ class OutputBuffer final : public TextWriter {
     // What does not fit in the room left.
     void Put(std::string_view text) override;
     std::size_t Used() const { return static_cast<std::size_t>(room_ - buffer_.get()); }
+    // Empties the buffer, its room ending where the file's next block starts.
+    void EmptyRoom();
     void WriteOut(const char* data, std::size_t size);
     // The bytes of [data, data + size) that went out before a failure.
     std::size_t WriteAll(const char* data, std::size_t size);

@@ -269,15 +269,13 @@ bool AsDecimal(double magnitude, std::uint64_t& m, std::size_t& decimals) {
     return sign + significant + 1;
 }
 
-// A non-integral magnitude below 2^53 that is m / 10^k for some k up to mostDecimals,
+// A non-integral magnitude below 2^53 that is m / 10^k for some k up to Most,
 // written in fixed notation; 0 when there is no such m or to_chars would write it otherwise.
+template <std::size_t Most>
 std::size_t ShortestDecimal(double magnitude, bool negative, char* text) {
     std::uint64_t m = 0;
     std::size_t decimals = 0;
-    // Most such numbers in data have a few decimals: up to 4 first, whose m has
-    // fewer zeros to take off (for 200,000 rows of sasgen --bench data, whose prices
-    // have two decimals and scores three, 7 M instructions fewer for those, 2 M in all).
-    if (!AsDecimal<4>(magnitude, m, decimals) && !AsDecimal<mostDecimals>(magnitude, m, decimals)) {
+    if (!AsDecimal<Most>(magnitude, m, decimals)) {
         return 0;
     }
     return WriteFixed(m, decimals, negative, text);
@@ -418,14 +416,24 @@ std::size_t ToChars(double value, char* text) {
 }
 
 // A non-integral value of a magnitude below 2^53.
+//
+// Most decimal numbers in data have a few decimals: up to 4 are tried first, whose m
+// has fewer zeros to take off (for 200,000 rows of sasgen --bench data, whose prices
+// have two decimals and scores three, 7 M instructions fewer for those, 2 M in all).
+// Up to 9 are tried only where the exact search gives up: it finds those too, and a
+// value of 16 or 17 digits, which data hold as often, was tried for 9 decimals in vain
+// (20 M of the kernel's 1,923 M instructions for 1,000,000 rows of sasgen --bench data).
 std::size_t ShortestFraction(double value, double magnitude, bool negative, char* text) {
-    if (const std::size_t size = ShortestDecimal(magnitude, negative, text)) {
+    if (const std::size_t size = ShortestDecimal<4>(magnitude, negative, text)) {
         return size;
     }
     if (magnitude >= 1e-10) {
         if (const std::size_t size = ShortestExact(magnitude, negative, text)) {
             return size;
         }
+    }
+    if (const std::size_t size = ShortestDecimal<mostDecimals>(magnitude, negative, text)) {
+        return size;
     }
     return ToChars(value, text);
 }
