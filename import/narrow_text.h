@@ -90,8 +90,11 @@ inline constexpr unsigned narrowBlock = 16;
 // one store. A load that spans several recent stores (CopiedAsAscii's 8-byte
 // pieces and the NUL's byte) cannot be forwarded from them and waits until they
 // reach the cache: 57% of MLPutString's samples on the wide benchmark. Every
-// load stays within the text.
-inline bool StoredInAsciiBlocks(const OLECHAR* text, unsigned length, char* narrow) {
+// load stays within the text. Inlined always, as is NarrowText's road to it:
+// ReadTable, which runs it for every text value, is too long for the compiler
+// to take it in by itself (the call cost the wide benchmark's program 2-4% of
+// its time).
+[[gnu::always_inline]] inline bool StoredInAsciiBlocks(const OLECHAR* text, unsigned length, char* narrow) {
     const __m128i zero = _mm_setzero_si128();
     bool ascii = true;
     // The eight units at `at`, as bytes in the low half.
@@ -147,7 +150,7 @@ inline bool StoredInAsciiBlocks(const OLECHAR* text, unsigned length, char* narr
 // NarrowFromWide.
 class NarrowText {
   public:
-    void Assign(const OLECHAR* text, unsigned length) {
+    [[gnu::always_inline]] void Assign(const OLECHAR* text, unsigned length) {
         if (NarrowedInline(text, length)) [[likely]] {
             size_ = length;
             return;
@@ -159,7 +162,7 @@ class NarrowText {
     bool empty() const { return size_ == 0; }
 
   private:
-    bool NarrowedInline(const OLECHAR* text, unsigned length) {
+    [[gnu::always_inline]] bool NarrowedInline(const OLECHAR* text, unsigned length) {
 #if defined(__SSE2__)
         return std::size_t{length} + narrowBlock <= buffer_.size() && StoredInAsciiBlocks(text, length, buffer_.data());
 #else
