@@ -16,7 +16,7 @@ TEST(LinkTokenView, GivesEveryKindOfTokenThenStopsAtTheEndOfThePacket) {
     LinkPair pair;
     ASSERT_TRUE(pair.ok());
     // Longer than a frame: it arrives in pieces, and the view waits for all of it.
-    const std::string long_text(100'000, 'x');
+    const std::string long_text(600'000, 'x');
     MLPutFunction(pair.connector, "List", 6);
     MLPutString(pair.connector, "text");
     MLPutSymbol(pair.connector, "Null");
