@@ -64,9 +64,14 @@ void NarrowText::AssignSlowly(const OLECHAR* text, unsigned length) {
     NarrowFromWide(text, length, buffer_);
     size_ = buffer_.size();
     // Room kept for the terminator and for the texts to come: the next one as
-    // long as this one takes the inline road.
+    // long as this one takes the inline road, which stores whole blocks.
+#if defined(__SSE2__)
+    constexpr std::size_t room = narrowBlock;
+#else
+    constexpr std::size_t room = 1;
+#endif
     try {
-        buffer_.resize(std::max<std::size_t>(buffer_.size(), length) + 1);
+        buffer_.resize(std::max<std::size_t>(buffer_.size(), length) + room);
     } catch (const std::bad_alloc&) {
         _com_issue_error(E_OUTOFMEMORY);
     }

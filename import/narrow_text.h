@@ -79,16 +79,79 @@ inline bool CopiedAsAscii(const OLECHAR* text, unsigned length, char* narrow) {
     return true;
 }
 
+#if defined(__SSE2__)
+// Bytes of the blocks that StoredInAsciiBlocks writes.
+inline constexpr unsigned narrowBlock = 16;
+
+// The text narrowed as CopiedAsAscii does, with its NUL, but in whole 16-byte
+// stores only, the last holding the text's end, the NUL and zeros after it; the
+// narrow buffer needs length + narrowBlock bytes. What it buys: the reader of the
+// text (MLPutString measures it 16 bytes at a time, at once) takes each load from
+// one store. A load that spans several recent stores (CopiedAsAscii's 8-byte
+// pieces and the NUL's byte) cannot be forwarded from them and waits until they
+// reach the cache: 57% of MLPutString's samples on the wide benchmark. Every
+// load stays within the text. Inlined always, as is NarrowText's road to it:
+// ReadTable, which runs it for every text value, is too long for the compiler
+// to take it in by itself (the call cost the wide benchmark's program 2-4% of
+// its time).
+[[gnu::always_inline]] inline bool StoredInAsciiBlocks(const OLECHAR* text, unsigned length, char* narrow) {
+    const __m128i zero = _mm_setzero_si128();
+    bool ascii = true;
+    // The eight units at `at`, as bytes in the low half.
+    const auto narrow8 = [&](unsigned at) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        ascii &= AsciiUnitsMask(units) == 0xFFFF;
+        return _mm_packus_epi16(units, zero);
+    };
+    // Each 64-bit half moved down by `bytes` bytes (8 or more empties it).
+    const auto halvesDown = [](__m128i halves, unsigned bytes) {
+        return _mm_srl_epi64(halves, _mm_cvtsi32_si128(static_cast<int>(8 * bytes)));
+    };
+    unsigned at = 0;
+    for (; at + narrowBlock <= length; at += narrowBlock) {
+        const __m128i block = _mm_unpacklo_epi64(narrow8(at), narrow8(at + 8));
+        if (!ascii) return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(narrow + at), block);
+    }
+    // The last `rest` units, then zeros.
+    const unsigned rest = length - at;
+    __m128i tail;
+    if (rest >= 8) {
+        // The rest's first eight, and its last eight moved down onto the end of them.
+        tail = _mm_unpacklo_epi64(narrow8(at), halvesDown(narrow8(length - 8), 16 - rest));
+    } else if (length >= 8) {
+        tail = halvesDown(narrow8(length - 8), 8 - rest);
+    } else if (length >= 4) {
+        // The first four and the last four, these moved down onto the end of those.
+        const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text));
+        const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + length - 4));
+        ascii = (AsciiUnitsMask(first) & AsciiUnitsMask(last) & 0xFF) == 0xFF;
+        const __m128i both = _mm_packus_epi16(_mm_unpacklo_epi64(first, last), zero);
+        const __m128i lowFour = _mm_cvtsi32_si128(-1);
+        tail = _mm_or_si128(_mm_and_si128(both, lowFour), halvesDown(_mm_andnot_si128(lowFour, both), 8 - length));
+    } else {
+        int bytes = 0;
+        for (unsigned i = 0; i < length; ++i) {
+            ascii &= text[i] != 0 && text[i] < 0x80;
+            bytes |= static_cast<int>(text[i] & 0x7F) << (8 * i);
+        }
+        tail = _mm_cvtsi32_si128(bytes);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(narrow + at), tail);
+    return ascii;
+}
+#endif
+
 // One narrow text at a time, NUL-terminated, in a buffer that only grows: the
 // text of every value read passes through it. An ASCII text without a NUL is
-// narrowed inline (a text of the wide benchmark, 4 to 8 characters: 51
-// instructions, against 79 through NarrowFromWide and std::string's resizing);
-// any other goes through NarrowFromWide.
+// narrowed inline (a text of the wide benchmark, 4 to 8 characters, took 51
+// instructions so, against 79 through NarrowFromWide and std::string's
+// resizing), in whole blocks where SSE2 is there; any other goes through
+// NarrowFromWide.
 class NarrowText {
   public:
-    void Assign(const OLECHAR* text, unsigned length) {
-        if (length < buffer_.size() && CopiedAsAscii(text, length, buffer_.data())) [[likely]] {
-            buffer_[length] = '\0';
+    [[gnu::always_inline]] void Assign(const OLECHAR* text, unsigned length) {
+        if (NarrowedInline(text, length)) [[likely]] {
             size_ = length;
             return;
         }
@@ -99,6 +162,15 @@ class NarrowText {
     bool empty() const { return size_ == 0; }
 
   private:
+    [[gnu::always_inline]] bool NarrowedInline(const OLECHAR* text, unsigned length) {
+#if defined(__SSE2__)
+        return std::size_t{length} + narrowBlock <= buffer_.size() && StoredInAsciiBlocks(text, length, buffer_.data());
+#else
+        if (length >= buffer_.size() || !CopiedAsAscii(text, length, buffer_.data())) return false;
+        buffer_[length] = '\0';
+        return true;
+#endif
+    }
     void AssignSlowly(const OLECHAR* text, unsigned length);
 
     std::string buffer_;

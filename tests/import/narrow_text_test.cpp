@@ -60,4 +60,17 @@ TEST(NarrowText, EveryLengthAnswersAsNarrowFromWide) {
     }
 }
 
+// Texts that grow from nothing, each one unit longer than the buffer held before:
+// the inline road writes whole blocks, past the text, only where the buffer has room.
+TEST(NarrowText, GrowingTextsStayWithinTheBuffer) {
+    NarrowText narrow;
+    std::string want;
+    for (std::size_t length = 0; length <= 40; ++length) {
+        const std::u16string wide(length, u'g');
+        want.assign(length, 'g');
+        narrow.Assign(wide.data(), static_cast<unsigned>(length));
+        ASSERT_EQ(std::string(narrow.c_str()), want) << "length " << length;
+    }
+}
+
 }  // namespace

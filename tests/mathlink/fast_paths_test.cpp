@@ -54,7 +54,7 @@ TEST(LinkFastPaths, TextsOfEveryLengthArriveWholeWhereverTheyLie) {
     for (std::size_t round = 0; round < 6; ++round) {
         std::vector<Sent> sent;
         std::size_t bytes = 0;
-        for (std::size_t i = 0; bytes < 90'000; ++i) {
+        for (std::size_t i = 0; bytes < 300'000; ++i) {
             const std::size_t length = (i * 13 + round) % 90;
             const std::string text = text_of_length(length, i);
             // At the end of a page now and then, at every distance from it that fits.

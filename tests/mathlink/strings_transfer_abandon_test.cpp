@@ -20,7 +20,7 @@ void end_and_flush(MLINK link) {
 }
 
 TEST(LinkStringPieces, PiecesJoinIntoOneString) {
-    std::string big(200'000, 'b');  // crosses several 64 KiB sends
+    std::string big(1'000'000, 'b');  // crosses several 256 KiB sends
     std::vector<std::vector<std::string>> cases = {
         {std::string(64, 'a'), std::string(6, 'z')}, {std::string(64, 'a')}, {""}, {big, "tail"}};
     LinkPair pair;
@@ -124,7 +124,7 @@ TEST(LinkAbandon, ReaderInsideAnAbandonedPacketGetsADistinctErrorThenTheNextPack
     ASSERT_TRUE(pair.ok());
     const int n = 100'000;
     MLPutFunction(pair.connector, "List", n);
-    for (int i = 0; i < 20'000; ++i) MLPutDouble(pair.connector, i);  // some of it is sent
+    for (int i = 0; i < 60'000; ++i) MLPutDouble(pair.connector, i);  // some of it is sent
     ASSERT_TRUE(VlnkAbandonPacket(pair.connector));
     MLPutSymbol(pair.connector, "$Failed");
     end_and_flush(pair.connector);
@@ -136,7 +136,7 @@ TEST(LinkAbandon, ReaderInsideAnAbandonedPacketGetsADistinctErrorThenTheNextPack
     int read = 0;
     while (MLGetDouble(pair.listener, &d)) ++read;
     // What was buffered after the last flush may still go out before the abandon mark.
-    EXPECT_LE(read, 20'000);
+    EXPECT_LE(read, 60'000);
     EXPECT_GT(read, 0);
     EXPECT_EQ(MLError(pair.listener), MLEABANDONED);
     EXPECT_STREQ(MLErrorMessage(pair.listener), "the sender abandoned the packet");

@@ -16,7 +16,7 @@ TEST(LinkTokenView, GivesEveryKindOfTokenThenStopsAtTheEndOfThePacket) {
     LinkPair pair;
     ASSERT_TRUE(pair.ok());
     // Longer than a frame: it arrives in pieces, and the view waits for all of it.
-    const std::string long_text(100'000, 'x');
+    const std::string long_text(600'000, 'x');
     MLPutFunction(pair.connector, "List", 6);
     MLPutString(pair.connector, "text");
     MLPutSymbol(pair.connector, "Null");
@@ -77,7 +77,7 @@ TEST(LinkTokenView, ReaderInsideAnAbandonedPacketGetsTheAbandonError) {
     LinkPair pair;
     ASSERT_TRUE(pair.ok());
     MLPutFunction(pair.connector, "List", 100'000);
-    for (int i = 0; i < 20'000; ++i) MLPutDouble(pair.connector, i);  // some of it is sent
+    for (int i = 0; i < 60'000; ++i) MLPutDouble(pair.connector, i);  // some of it is sent
     ASSERT_TRUE(VlnkAbandonPacket(pair.connector));
     MLPutSymbol(pair.connector, "$Failed");
     end_and_flush(pair.connector);

@@ -14,7 +14,7 @@ TEST(AbandonAfterPartlySent, TextTailLeftInTheBufferLeavesTheLinkReadable) {
         MLPutFunction(pair.connector, "List", 100'000);
         // Texts straddle the flushes: the last one's tail stays in the buffer.
         const std::string text(1000 + shift * 37, 'x');
-        for (int i = 0; i < 150; ++i) MLPutString(pair.connector, text.c_str());
+        for (int i = 0; i < 600; ++i) MLPutString(pair.connector, text.c_str());
         ASSERT_TRUE(VlnkAbandonPacket(pair.connector));
         MLPutSymbol(pair.connector, "$Failed");
         MLEndPacket(pair.connector);

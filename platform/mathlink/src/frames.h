@@ -22,7 +22,7 @@ enum FrameType : std::uint8_t { kFrameData = 'D', kFrameMessage = 'M' };
 
 inline constexpr std::size_t kFrameHeaderSize = 5;
 inline constexpr std::size_t kMessagePayloadSize = 8;
-// Largest data frame a peer may declare; ours are at most 64 KiB.
+// Largest data frame a peer may declare; ours are at most 256 KiB.
 inline constexpr std::uint32_t kMaxDataFrame = 1u << 20;
 
 void write_frame_header(std::uint8_t* at, FrameType type, std::uint32_t length);

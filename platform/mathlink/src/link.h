@@ -27,8 +27,14 @@ struct MLYieldParams {
 
 namespace ml {
 
-// The writer sends whenever this much token data is buffered.
-inline constexpr std::size_t kSendThreshold = 64 * 1024;
+// The writer sends whenever this much token data is buffered. What 256 KiB buys
+// over 64: a quarter of the sends, and of the peer's wake-ups (4.8% of the
+// program's samples, writing the wide benchmark to CSV, were sendto waking the
+// kernel); the program's system time 58 -> 51 ms, its CPU time 230 -> 220 ms (the
+// lowest third of 40 runs). The socket's send buffer is widened to take it whole.
+inline constexpr std::size_t kSendThreshold = 256 * 1024;
+// Received bytes already read are dropped from the front of rx beyond this.
+inline constexpr std::size_t kCompactAfter = 64 * 1024;
 // Incoming data read ahead while the link waits to write.
 inline constexpr std::size_t kReadAheadLimit = 1 << 20;
 // The most data one read takes from the socket.

@@ -154,7 +154,7 @@ void MLink::compact_rx() {
     if (rd == rx.size()) {
         rx.clear();
         rd = 0;
-    } else if (rd >= kSendThreshold) {
+    } else if (rd >= kCompactAfter) {
         rx.drop_front(rd);
         rd = 0;
     }

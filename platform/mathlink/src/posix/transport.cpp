@@ -48,6 +48,13 @@ bool resolve(const std::string& host, const std::string& port, bool passive, add
     return true;
 }
 
+// Room for a few of our frames in flight (the default, 208 KiB, holds less than one):
+// a frame goes out in one send, not in parts with waits between them.
+void widen_send_buffer(int fd) {
+    const int bytes = 1 << 20;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+}
+
 bool start_connect(int fd, const sockaddr* addr, socklen_t len, const std::string& name, TransportError& error) {
     if (::connect(fd, addr, len) == 0 || errno == EINPROGRESS || errno == EAGAIN) return true;
     error = {MLECONNECT, os_error("connecting to link \"" + name + "\"")};
@@ -139,6 +146,7 @@ bool connect_local(const std::string& path, UniqueFd& out, TransportError& error
         error = {MLECONNECT, os_error("creating a local socket")};
         return false;
     }
+    widen_send_buffer(fd.get());
     if (!start_connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr, path, error)) return false;
     out = std::move(fd);
     return true;
@@ -179,6 +187,7 @@ SocketHandle accept_peer(SocketHandle listen_socket, TransportError& error) {
     if (fd >= 0) {
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // fails harmlessly on Unix sockets
+        widen_send_buffer(fd);
         return fd;
     }
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED)
