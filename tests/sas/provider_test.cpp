@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "com_standin.h"
 #include "comdef.h"
 #include "msado15.h"
 #include "objbase.h"
@@ -308,7 +309,9 @@ TEST_F(SasProviderWrittenTableTest, TextsOfWideColumnsEndWhereTheirColumnsEnd) {
         }
         writer.finish();
     }
+    const long strings = com::LiveStringCount();  // the blocks made for the columns' widths are freed too
     const nlohmann::json got = ReadAll(OpenTable(Connect(WindowsDir()), "wide"));
+    EXPECT_EQ(com::LiveStringCount(), strings);
     ASSERT_EQ(got.size(), rows.size() + 1);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t c = 0; c < columns.size(); ++c) {
