@@ -128,6 +128,15 @@ BSTR SysAllocStringByteLen(LPCSTR psz, UINT len) {
     return com::testing::overridableCalls.SysAllocStringByteLen(psz, len);
 }
 
+bool com::detail::StockCachedString(UINT room) {
+    if (stringsOutOfLine || room > kLongestCachedString) return false;
+    const std::size_t c = StringClassOf(BlockSize(std::size_t{room} * sizeof(OLECHAR)));
+    // A cache turned off takes nothing: no string made for it only to be freed.
+    if (stringCache.state != CountState::Unlisted && stringCache.count[c] == kCacheClosed) return false;
+    SysFreeString(AllocateLength(nullptr, room));
+    return stringCache.count[c] - 1u < kBlocksPerStringClass;
+}
+
 void com::detail::FreeStringOutOfLine(BSTR bstrString) {
     FreeStringBlock(BlockOf(bstrString), BlockSize(ByteLength(bstrString)));
 }

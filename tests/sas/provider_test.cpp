@@ -1,12 +1,14 @@
 // SAS.LocalProvider.1 through the ADO objects the import uses, on real files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "com_standin.h"
 #include "comdef.h"
 #include "msado15.h"
 #include "objbase.h"
@@ -260,6 +262,61 @@ TEST_F(SasProviderWrittenTableTest, TextsOfNarrowColumnsEndWhereTheirColumnsEnd)
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const std::string& text = rows[r][c];
             const std::size_t kept = text.find_last_not_of(' ');
+            EXPECT_EQ(got[r + 1][c],
+                      kept == std::string::npos ? nlohmann::json() : nlohmann::json(text.substr(0, kept + 1)))
+                << "row " << r << ", column " << columns[c].name;
+        }
+    }
+}
+
+// Columns of 9 to 64 bytes, read in pieces whose last ends where the column
+// ends: a text's last byte in every piece and at each piece's edge, padding
+// of blanks and NULs in each piece, bytes outside ASCII in the first piece and
+// the last; and a 1-byte column at the row's end, read from the 8 bytes that
+// end there.
+TEST_F(SasProviderWrittenTableTest, TextsOfWideColumnsEndWhereTheirColumnsEnd) {
+    using namespace std::string_literals;
+    std::vector<sasgen::Column> columns;
+    for (const std::uint32_t width : {9, 12, 15, 16, 17, 24, 31, 32, 33, 47, 48, 49, 63, 64})
+        columns.push_back({"W" + std::to_string(width), sasgen::ColumnType::Text, width, "", ""});
+    columns.push_back({"LAST", sasgen::ColumnType::Text, 1, "", ""});
+    const auto row = [&](auto text) {
+        std::vector<std::string> texts;
+        for (const sasgen::Column& column : columns) texts.push_back(text(column.width));
+        return texts;
+    };
+    // A text of length bytes, or of the whole column where it holds fewer.
+    const auto ofLength = [](std::uint32_t length, std::uint32_t width) {
+        return std::string(std::min(length, width) - 1, 'x') + "y";
+    };
+    std::vector<std::vector<std::string>> rows = {
+        row([](std::uint32_t) { return "a"s; }),
+        row([](std::uint32_t) { return ""s; }),
+        row([](std::uint32_t width) { return width < 4 ? "\0"s : " \0 \0"s; }),
+        row([](std::uint32_t width) { return width < 4 ? "z"s : "a\0b"s + std::string(width - 4, ' ') + "c"; }),
+        row([](std::uint32_t width) { return width < 5 ? "\0"s : "ab\0\0 "s; }),
+        row([](std::uint32_t width) { return width < 2 ? "z"s : std::string(width - 2, 'x') + "\xC3\xA9"; }),
+        row([](std::uint32_t width) { return width < 2 ? "z"s : "\xC3\xA9"s; }),
+        row([](std::uint32_t width) { return width < 18 ? "z"s : std::string(16, 'x') + "\xC3\xA9"; }),
+    };
+    for (const std::uint32_t length : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64})
+        rows.push_back(row([&](std::uint32_t width) { return ofLength(length, width); }));
+    {
+        sasgen::Writer writer(dir_ / "wide.sas7bdat", columns);
+        for (const std::vector<std::string>& texts : rows) {
+            std::vector<sasgen::Value> values(texts.begin(), texts.end());
+            writer.add_row(values);
+        }
+        writer.finish();
+    }
+    const long strings = com::LiveStringCount();  // the blocks made for the columns' widths are freed too
+    const nlohmann::json got = ReadAll(OpenTable(Connect(WindowsDir()), "wide"));
+    EXPECT_EQ(com::LiveStringCount(), strings);
+    ASSERT_EQ(got.size(), rows.size() + 1);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const std::string& text = rows[r][c];
+            const std::size_t kept = text.find_last_not_of(" \0"s);
             EXPECT_EQ(got[r + 1][c],
                       kept == std::string::npos ? nlohmann::json() : nlohmann::json(text.substr(0, kept + 1)))
                 << "row " << r << ", column " << columns[c].name;

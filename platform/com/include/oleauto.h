@@ -89,12 +89,17 @@ namespace com::detail {
 // needs no stack frame, and no clearing of a text it then overwrites (the
 // provider's text read: 428.8 M instructions against 452.4 M for bench/sas's
 // sas_provider_read on 200,000 rows of sasgen --bench, 24 a text).
+//
+// room (at least ui): the units the block holds before its tail, for a caller
+// that writes its text in whole pieces past the text's end. A block taken
+// with more room than its text needs and freed out of line goes back to its
+// text's class, which it more than fills.
 #define VELDRIN_TAKE_CACHED_STRING 1
-inline BSTR TakeCachedString(UINT ui) {
-    if (ui > kLongestCachedString || stringsOutOfLine) [[unlikely]]
+inline BSTR TakeCachedString(UINT ui, UINT room) {
+    if (room > kLongestCachedString || stringsOutOfLine) [[unlikely]]
         return nullptr;
     const std::size_t bytes = std::size_t{ui} * sizeof(OLECHAR);
-    const std::size_t c = (kStringHeader + bytes + kStringTail - 1) / kStringClassBytes;
+    const std::size_t c = (kStringHeader + std::size_t{room} * sizeof(OLECHAR) + kStringTail - 1) / kStringClassBytes;
     // 0 (none waiting) and kCacheClosed both fail the one test.
     const unsigned n = stringCache.count[c] - 1u;
     if (n >= kBlocksPerStringClass) [[unlikely]]
@@ -107,6 +112,15 @@ inline BSTR TakeCachedString(UINT ui) {
     std::memset(text + bytes, 0, kStringTail);
     return reinterpret_cast<BSTR>(text);
 }
+
+inline BSTR TakeCachedString(UINT ui) {
+    return TakeCachedString(ui, ui);
+}
+
+// Not the platform's: one more block waiting for TakeCachedString(ui, room),
+// whose class no string of ui units may have stocked; false when the cache
+// does not take it (closed, or tests make allocations fail).
+bool StockCachedString(UINT room);
 
 }  // namespace com::detail
 

@@ -4,14 +4,21 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <utility>
 
 #include "ansi_encoding.h"
 #include "oleauto.h"
 #include "winerror.h"
+
+// Texts widened in SSE2 pieces into blocks of the stand-in's string cache;
+// elsewhere (the Windows build, which has no such cache) through
+// SysAllocStringLen and the portable roads.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#if defined(VELDRIN_TAKE_CACHED_STRING)
+#define VELDRIN_TEXT_PIECES 1
+#endif
+#endif
 
 namespace sas::provider {
 namespace {
@@ -36,6 +43,37 @@ void SetType(VARIANT* out, VARTYPE type) {
     std::memcpy(out, &word, sizeof word);
 }
 
+#if defined(VELDRIN_TEXT_PIECES)
+constexpr bool kTextPieces = true;
+
+// One bit a byte of piece that is neither blank nor NUL (only its 0x20 bit may
+// be set in those).
+std::uint64_t KeptBytes(__m128i piece) {
+    const __m128i kept = _mm_and_si128(piece, _mm_set1_epi8(static_cast<char>(~0x20)));
+    return ~static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(kept, _mm_setzero_si128()))) & 0xFFFF;
+}
+
+// The pieces' kept bytes, piece I's from bit 16 * I. Folded, not looped: GCC
+// kept the loop, and the pieces on the stack for it.
+template <std::size_t... I>
+std::uint64_t KeptBytes(const __m128i* pieces, std::index_sequence<I...>) {
+    return ((KeptBytes(pieces[I]) << 16 * I) | ...);
+}
+
+// A piece's 16 bytes widened to 16 units at text + at.
+void StoreWidened(__m128i piece, OLECHAR* text, std::size_t at) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(text + at), _mm_unpacklo_epi8(piece, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(text + at + 8), _mm_unpackhi_epi8(piece, _mm_setzero_si128()));
+}
+
+void StoreTerminator(BSTR text, std::size_t length) {
+    const std::uint32_t terminator = 0;  // the NUL and the block's byte after it
+    std::memcpy(text + length, &terminator, sizeof terminator);
+}
+#else
+constexpr bool kTextPieces = false;
+#endif
+
 }  // namespace
 
 DataSetTable::DataSetTable(const std::string& hostPath, const std::string& displayName)
@@ -53,13 +91,20 @@ DataSetTable::DataSetTable(const std::string& hostPath, const std::string& displ
             if (number && cursor_.PlainNumber(i)) {
                 cell.kind = Cell::Kind::PlainNumber;
             } else if (!number && decoder_.AsciiCompatible() && column.length <= UINT16_MAX) {
-                cell.kind = std::endian::native == std::endian::little && column.length >= 1 && column.length <= 8 &&
-                                    column.offset + std::uint64_t{8} <= rowHolds
-                                ? Cell::Kind::ShortAsciiText
-                                : Cell::Kind::AsciiText;
+                const std::uint64_t end = std::uint64_t{column.offset} + column.length;
+                cell.kind = Cell::Kind::AsciiText;
                 cell.length = static_cast<std::uint16_t>(column.length);
-                if (cell.kind == Cell::Kind::ShortAsciiText)
+                if (std::endian::native == std::endian::little && column.length >= 1 && column.length <= 8) {
                     cell.bitsPast = static_cast<std::uint8_t>(64 - 8 * column.length);
+                    if (column.offset + std::uint64_t{8} <= rowHolds) {
+                        cell.kind = Cell::Kind::ShortAsciiText;
+                    } else if (end >= 8) {
+                        cell.kind = Cell::Kind::EndingAsciiText;
+                        cell.offset = static_cast<std::uint32_t>(end - 8);
+                    }
+                } else if (kTextPieces && column.length >= 9 && column.length <= 64) {
+                    cell.kind = Cell::Kind::LongAsciiText;
+                }
             } else if (!number) {
                 cell.kind = Cell::Kind::Text;
             }
@@ -95,7 +140,7 @@ BSTR DataSetTable::Converted(std::string_view bytes) {
 
 void DataSetTable::Value(std::size_t column, VARIANT* out) {
     const Cell::Kind kind = cells_[column].kind;
-    if (kind == Cell::Kind::AsciiText || kind == Cell::Kind::ShortAsciiText || kind == Cell::Kind::Text) {
+    if (kind != Cell::Kind::PlainNumber && kind != Cell::Kind::Number) {
         out->bstrVal = Text(column);
         out->vt = VT_BSTR;
         return;
@@ -128,6 +173,15 @@ void DataSetTable::PlanRead(ado::ColumnRead& read) {
         read.read = AsciiTextValue;
     else if (cell.kind == Cell::Kind::ShortAsciiText)
         read.read = ShortAsciiTextValue;
+    else if (cell.kind == Cell::Kind::EndingAsciiText)
+        read.read = EndingAsciiTextValue;
+#if defined(VELDRIN_TEXT_PIECES)
+    else if (cell.kind == Cell::Kind::LongAsciiText)
+        read.read = cell.length <= 16   ? HalvedAsciiTextValue
+                    : cell.length <= 32 ? PiecedAsciiTextValue<2>
+                    : cell.length <= 48 ? PiecedAsciiTextValue<3>
+                                        : PiecedAsciiTextValue<4>;
+#endif
     read.place = std::bit_cast<std::uint64_t>(cell);
 }
 
@@ -176,26 +230,20 @@ HRESULT DataSetTable::AsciiTextValue(const ado::ColumnRead& read, VARIANT* out) 
 // them (a text of the wide benchmark: 41 instructions, where AsciiTextValue's
 // loops took 69; 172.7 M against 186.6 M for bench/sas's sas_provider_read on
 // 10,000 rows of 100 columns of sasgen --bench).
-HRESULT DataSetTable::ShortAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept {
-    const auto& table = static_cast<const DataSetTable&>(*read.table);
-    const Cell cell = CellOf(read);
-    std::uint64_t word;
-    std::memcpy(&word, table.cursor_.Row() + cell.offset, sizeof word);
-    word &= ~std::uint64_t{0} >> cell.bitsPast;  // the column's own bytes
+HRESULT DataSetTable::ShortAsciiTextOf(std::uint64_t word, const ado::ColumnRead& read, VARIANT* out) noexcept {
     if ((word & 0x8080808080808080ull) != 0) [[unlikely]]
         return TextThroughValue(nullptr, read, out);
     // A byte is blank or NUL exactly when only its 0x20 bit may be set.
     const std::uint64_t kept = word & ~0x2020202020202020ull;
     const std::size_t length = static_cast<std::size_t>(std::bit_width(kept) + 7) / 8;
-#if defined(VELDRIN_TAKE_CACHED_STRING) && defined(__SSE2__)
+#if defined(VELDRIN_TEXT_PIECES)
     static_assert(com::detail::kStringClassBytes >= com::detail::kStringHeader + 8 * sizeof(OLECHAR) + 4);
     BSTR text = com::detail::TakeCachedString(static_cast<UINT>(length));
     if (text == nullptr) [[unlikely]]
         return TextThroughValue(nullptr, read, out);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(text),
                      _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(word)), _mm_setzero_si128()));
-    const std::uint32_t terminator = 0;  // the NUL and the block's byte after it
-    std::memcpy(text + length, &terminator, sizeof terminator);
+    StoreTerminator(text, length);
 #else
     BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(length));
     if (text == nullptr) [[unlikely]]
@@ -206,6 +254,94 @@ HRESULT DataSetTable::ShortAsciiTextValue(const ado::ColumnRead& read, VARIANT* 
     SetType(out, VT_BSTR);
     return S_OK;
 }
+
+HRESULT DataSetTable::ShortAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept {
+    const auto& table = static_cast<const DataSetTable&>(*read.table);
+    const Cell cell = CellOf(read);
+    std::uint64_t word;
+    std::memcpy(&word, table.cursor_.Row() + cell.offset, sizeof word);
+    return ShortAsciiTextOf(word & ~std::uint64_t{0} >> cell.bitsPast, read, out);
+}
+
+// A column of up to 8 bytes too near the row's end for ShortAsciiTextValue's
+// load: the 8 bytes that end where it ends, shifted down (the last column of
+// ReadStat's benchmark data set, of 1 byte: 39 instructions a text, where
+// AsciiTextValue's loops took 69 on average over its texts).
+HRESULT DataSetTable::EndingAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept {
+    const auto& table = static_cast<const DataSetTable&>(*read.table);
+    const Cell cell = CellOf(read);
+    std::uint64_t word;
+    std::memcpy(&word, table.cursor_.Row() + cell.offset, sizeof word);
+    return ShortAsciiTextOf(word >> cell.bitsPast, read, out);
+}
+
+#if defined(VELDRIN_TEXT_PIECES)
+// A text of 9 to 64 bytes in 16-byte pieces (of 9 to 16 in two halves of 8),
+// the last ending where the column ends, overlapping the one before it, so
+// that no load leaves the column: trimmed in one mask of the pieces' kept
+// bytes, ASCII-tested in one, and each piece widened whole into a block with
+// room for the column's width, with no loop and no branch on the text's
+// length. Instructions a text of sasgen --bench: 60 for 16 bytes, 69 for 24,
+// 99 for 64, where AsciiTextValue's loops took 81 on average over these and
+// the 1-byte column, and missed two branch predictions a text in callgrind's
+// model; 39.3 M against 40.4 M for bench/sas's sas_provider_read on 20,000
+// rows, and 0.178 s against 0.194 s on 1,000,000.
+HRESULT DataSetTable::HalvedAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept {
+    const auto& table = static_cast<const DataSetTable&>(*read.table);
+    const Cell cell = CellOf(read);
+    const std::uint8_t* bytes = table.cursor_.Row() + cell.offset;
+    const std::size_t last = cell.length - 8u;
+    const __m128i halves = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)),
+                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + last)));
+    if (_mm_movemask_epi8(halves) != 0) [[unlikely]]
+        return TextThroughValue(nullptr, read, out);
+    const std::uint64_t kept = KeptBytes(halves);
+    const std::size_t length = static_cast<std::size_t>(std::bit_width((kept & 0xFF) | (kept >> 8) << last));
+    BSTR text = com::detail::TakeCachedString(static_cast<UINT>(length), cell.length);
+    if (text == nullptr) [[unlikely]]
+        return TextInNewBlock(read, out);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(text), _mm_unpacklo_epi8(halves, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(text + last), _mm_unpackhi_epi8(halves, _mm_setzero_si128()));
+    StoreTerminator(text, length);
+    out->bstrVal = text;
+    SetType(out, VT_BSTR);
+    return S_OK;
+}
+
+template <std::size_t Pieces>
+HRESULT DataSetTable::PiecedAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept {
+    static_assert(Pieces >= 2 && Pieces <= 4);  // a mask of up to 64 bytes
+    const auto& table = static_cast<const DataSetTable&>(*read.table);
+    const Cell cell = CellOf(read);
+    const std::uint8_t* bytes = table.cursor_.Row() + cell.offset;
+    const std::size_t last = cell.length - 16u;
+    __m128i pieces[Pieces];
+    for (std::size_t i = 0; i + 1 < Pieces; ++i)
+        pieces[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+    pieces[Pieces - 1] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + last));
+    __m128i any = pieces[0];
+    for (std::size_t i = 1; i < Pieces; ++i) any = _mm_or_si128(any, pieces[i]);
+    if (_mm_movemask_epi8(any) != 0) [[unlikely]]
+        return TextThroughValue(nullptr, read, out);
+    const std::uint64_t kept = KeptBytes(pieces, std::make_index_sequence<Pieces - 1>{}) | KeptBytes(pieces[Pieces - 1])
+                                                                                               << last;
+    const std::size_t length = static_cast<std::size_t>(std::bit_width(kept));
+    BSTR text = com::detail::TakeCachedString(static_cast<UINT>(length), cell.length);
+    if (text == nullptr) [[unlikely]]
+        return TextInNewBlock(read, out);
+    for (std::size_t i = 0; i + 1 < Pieces; ++i) StoreWidened(pieces[i], text, 16 * i);
+    StoreWidened(pieces[Pieces - 1], text, last);
+    StoreTerminator(text, length);
+    out->bstrVal = text;
+    SetType(out, VT_BSTR);
+    return S_OK;
+}
+
+HRESULT DataSetTable::TextInNewBlock(const ado::ColumnRead& read, VARIANT* out) noexcept {
+    if (com::detail::StockCachedString(CellOf(read).length)) return read.read(read, out);
+    return read.throughValue(read, out);
+}
+#endif
 
 HRESULT DataSetTable::TextThroughValue(BSTR text, const ado::ColumnRead& read, VARIANT* out) noexcept {
     SysFreeString(text);

@@ -35,13 +35,18 @@ class DataSetTable final : public ado::Table {
             Number,          // any other: through the cursor
             AsciiText,       // a text of an encoding in which ASCII stands for itself, up to 65535 bytes
             ShortAsciiText,  // an AsciiText of 1 to 8 bytes, with 8 bytes of the row from its place
-            Text,            // any other: through Value
+            // An AsciiText of 1 to 8 bytes with 8 bytes of the row up to its
+            // end: its offset is that load's place.
+            EndingAsciiText,
+            LongAsciiText,  // an AsciiText of 9 to 64 bytes, read in pieces
+            Text,           // any other: through Value
         };
         std::uint32_t offset;  // within a row
-        std::uint16_t length;  // bytes in a row, for an AsciiText and a ShortAsciiText
+        std::uint16_t length;  // bytes in a row, for the ASCII texts
         Kind kind;
-        // A ShortAsciiText's: the bits of its 8-byte load that lie past it,
-        // kept here so that its road shifts them off with no sums first.
+        // A ShortAsciiText's and an EndingAsciiText's: the bits of its 8-byte
+        // load that are not its own, kept here so that its road shifts them
+        // off with no sums first.
         std::uint8_t bitsPast;
     };
     static_assert(sizeof(Cell) == 8);
@@ -58,6 +63,19 @@ class DataSetTable final : public ado::Table {
     static HRESULT PlainNumberValue(const ado::ColumnRead& read, VARIANT* out) noexcept;
     static HRESULT AsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept;
     static HRESULT ShortAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept;
+    static HRESULT EndingAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept;
+    // The short roads' rest, from a word holding the text's own bytes at its
+    // low end and zeros above them.
+    [[gnu::always_inline]] static inline HRESULT ShortAsciiTextOf(std::uint64_t word, const ado::ColumnRead& read,
+                                                                  VARIANT* out) noexcept;
+    // A LongAsciiText of 9 to 16 bytes in two 8-byte halves, and one of up to
+    // 16 * Pieces bytes in 16-byte pieces.
+    static HRESULT HalvedAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept;
+    template <std::size_t Pieces>
+    static HRESULT PiecedAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept;
+    // A LongAsciiText's road found no block of its width's class waiting (the
+    // column's first text): it is taken again once the cache holds one.
+    [[gnu::noinline]] static HRESULT TextInNewBlock(const ado::ColumnRead& read, VARIANT* out) noexcept;
     // Frees text (when there is one) and gives read.throughValue's answer.
     [[gnu::noinline]] static HRESULT TextThroughValue(BSTR text, const ado::ColumnRead& read, VARIANT* out) noexcept;
     // The current row's text of a character column, as a new BSTR.
