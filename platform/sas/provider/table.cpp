@@ -43,6 +43,13 @@ void SetType(VARIANT* out, VARTYPE type) {
     std::memcpy(out, &word, sizeof word);
 }
 
+// Every text road's end: the new string into out.
+HRESULT GiveText(VARIANT* out, BSTR text) {
+    out->bstrVal = text;
+    SetType(out, VT_BSTR);
+    return S_OK;
+}
+
 #if defined(VELDRIN_TEXT_PIECES)
 constexpr bool kTextPieces = true;
 
@@ -219,9 +226,7 @@ HRESULT DataSetTable::AsciiTextValue(const ado::ColumnRead& read, VARIANT* out) 
 #endif
     if (text == nullptr || !detail::WidenAsciiBytes(bytes, length, reinterpret_cast<char16_t*>(text))) [[unlikely]]
         return TextThroughValue(text, read, out);
-    out->bstrVal = text;
-    SetType(out, VT_BSTR);
-    return S_OK;
+    return GiveText(out, text);
 }
 
 // A text of up to 8 bytes in one load of the row: its blanks trimmed and its
@@ -250,9 +255,7 @@ HRESULT DataSetTable::ShortAsciiTextOf(std::uint64_t word, const ado::ColumnRead
         return TextThroughValue(nullptr, read, out);
     detail::WidenAsciiBytes(reinterpret_cast<const char*>(&word), length, reinterpret_cast<char16_t*>(text));
 #endif
-    out->bstrVal = text;
-    SetType(out, VT_BSTR);
-    return S_OK;
+    return GiveText(out, text);
 }
 
 HRESULT DataSetTable::ShortAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept {
@@ -303,9 +306,7 @@ HRESULT DataSetTable::HalvedAsciiTextValue(const ado::ColumnRead& read, VARIANT*
     _mm_storeu_si128(reinterpret_cast<__m128i*>(text), _mm_unpacklo_epi8(halves, _mm_setzero_si128()));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(text + last), _mm_unpackhi_epi8(halves, _mm_setzero_si128()));
     StoreTerminator(text, length);
-    out->bstrVal = text;
-    SetType(out, VT_BSTR);
-    return S_OK;
+    return GiveText(out, text);
 }
 
 template <std::size_t Pieces>
@@ -332,9 +333,7 @@ HRESULT DataSetTable::PiecedAsciiTextValue(const ado::ColumnRead& read, VARIANT*
     for (std::size_t i = 0; i + 1 < Pieces; ++i) StoreWidened(pieces[i], text, 16 * i);
     StoreWidened(pieces[Pieces - 1], text, last);
     StoreTerminator(text, length);
-    out->bstrVal = text;
-    SetType(out, VT_BSTR);
-    return S_OK;
+    return GiveText(out, text);
 }
 
 HRESULT DataSetTable::TextInNewBlock(const ado::ColumnRead& read, VARIANT* out) noexcept {
