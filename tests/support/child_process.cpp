@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -106,7 +107,13 @@ std::vector<pid_t> ChildrenOf(pid_t pid) {
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string text = ReadFileText(entry.path() / "stat");
+        // A process may end between the listing and the read of its stat.
+        std::string text;
+        try {
+            text = ReadFileText(entry.path() / "stat");
+        } catch (const std::exception&) {
+            continue;
+        }
         const std::size_t close = text.rfind(')');
         if (close == std::string::npos) continue;
         std::istringstream fields(text.substr(close + 2));
