@@ -51,7 +51,9 @@ PageSupply::~PageSupply() {
 // Each side wakes the other only once half the pages are free or ready, not
 // for every page: a wake costs a switch of threads (rs1m's 4,096 pages of
 // 23 KB took 0.30 s of system time woken page by page, 0.08 s so, against
-// 0.05 s with no thread).
+// 0.05 s with no thread). The first page is the exception: nothing can be
+// read before it, and waiting for half the pages with it kept the open of a
+// large data set waiting 3 to 5 ms, where it now takes 1 to 2.
 const PreparedPage* PageSupply::Next() {
     const std::uint64_t count = state_->pageCount;
     if (taken_ >= count) return nullptr;
@@ -63,7 +65,7 @@ const PreparedPage* PageSupply::Next() {
     givenBackCount_ = taken_;
     if (threadWaits_ && ThreadMayResume(preparedCount_)) givenBack_.notify_one();
     if (preparedCount_ <= taken_) {
-        walkWaitsFor_ = std::min<std::uint64_t>(count, taken_ + pages_.size() / 2);
+        walkWaitsFor_ = taken_ == 0 ? 1 : std::min<std::uint64_t>(count, taken_ + pages_.size() / 2);
         prepared_.wait(lock, [&] { return preparedCount_ >= walkWaitsFor_; });
         walkWaitsFor_ = 0;
     }
