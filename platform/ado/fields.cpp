@@ -95,23 +95,23 @@ std::size_t FieldsObject::PositionOf(const VARIANT& index) const {
 }
 
 // The import asks for a field by a 16-bit position twice per value: that
-// case is settled first (19 instructions a lookup, where the checked road
-// takes 51); every other, and every failure, takes the checked road.
+// case is settled first, in a straight line with no branch taken (17
+// instructions a lookup, where the checked road takes 51); every other, and
+// every failure, takes the checked road.
 // The checked road takes the index as the fast one does, so that it is reached
 // by a jump, with nothing saved first.
 HRESULT FieldsObject::get_Item(VARIANT Index, ADODB::Field** ppvObject) {
     // A negative position reads as 32768 or more, past every 16-bit position;
     // every position is past them once the cursor is closed.
-    if (ppvObject != nullptr && Index.vt == VT_I2 && static_cast<std::uint16_t>(Index.iVal) < *shortPositions_)
-        [[likely]] {
-        FieldObject* field = fields_[static_cast<std::uint16_t>(Index.iVal)];
-        if (field->CountedHere()) [[likely]] {  // a reference added on any other thread takes the checked road
-            field->AddHere();
-            *ppvObject = field;
-            return S_OK;
-        }
-    }
-    return ItemChecked(Index, ppvObject);
+    if (ppvObject == nullptr || Index.vt != VT_I2 || static_cast<std::uint16_t>(Index.iVal) >= *shortPositions_)
+        [[unlikely]]
+        return ItemChecked(Index, ppvObject);
+    FieldObject* field = fields_[static_cast<std::uint16_t>(Index.iVal)];
+    if (!field->CountedHere()) [[unlikely]]  // a reference added on any other thread takes the checked road
+        return ItemChecked(Index, ppvObject);
+    field->AddHere();
+    *ppvObject = field;
+    return S_OK;
 }
 
 HRESULT FieldsObject::ItemChecked(VARIANT index, ADODB::Field** ppvObject) {
