@@ -19,9 +19,9 @@
 namespace com::detail {
 
 constinit thread_local StringCache stringCache
-    [[gnu::tls_model("local-exec")]]{{},
-                                     {kCacheClosed, kCacheClosed, kCacheClosed, kCacheClosed, kCacheClosed,
+    [[gnu::tls_model("local-exec")]]{{kCacheClosed, kCacheClosed, kCacheClosed, kCacheClosed, kCacheClosed,
                                       kCacheClosed, kCacheClosed, kCacheClosed, kCacheClosed},
+                                     {},
                                      0,
                                      CountState::Unlisted};
 
@@ -51,8 +51,8 @@ bool CacheWanted() {
 long Waiting(const StringCache& cache) {
     long waiting = 0;
     for (const auto& count : cache.count) {
-        const unsigned n = __atomic_load_n(&count, __ATOMIC_RELAXED);
-        if (n != kCacheClosed) waiting += n;
+        const std::size_t n = __atomic_load_n(&count, __ATOMIC_RELAXED);
+        if (n != kCacheClosed) waiting += static_cast<long>(n);
     }
     return waiting;
 }
@@ -68,11 +68,11 @@ struct ThreadListing {
     ~ThreadListing() {
         long freed = 0;
         for (std::size_t c = 0; c < kStringClasses; ++c) {
-            const unsigned n = stringCache.count[c];
+            const std::size_t n = stringCache.count[c];
             stringCache.count[c] = kCacheClosed;
             if (n == kCacheClosed) continue;
-            for (unsigned i = 0; i < n; ++i) std::free(stringCache.blocks[c][i]);
-            freed += n;
+            for (std::size_t i = 0; i < n; ++i) std::free(stringCache.blocks[c][i]);
+            freed += static_cast<long>(n);
         }
         StringCounts& counts = Strings();
         std::lock_guard lock(counts.mutex);
@@ -113,9 +113,9 @@ StringBlock AllocateStringBlock(std::size_t size) {
     // thread's cache may take the block once it is freed.
     const bool wholeClass = c != kStringClasses && CacheWanted();
     if (wholeClass) {
-        const unsigned n = stringCache.count[c] - 1u;
+        const std::size_t n = stringCache.count[c] - 1u;
         if (n < kBlocksPerStringClass) {
-            stringCache.count[c] = static_cast<unsigned char>(n);
+            stringCache.count[c] = n;
             return {stringCache.blocks[c][n], true};
         }
     }
@@ -128,10 +128,10 @@ void FreeStringBlock(void* block, std::size_t size) {
     if (stringCache.state == CountState::Unlisted) List();
     const std::size_t c = StringClassOf(size);
     if (c != kStringClasses) {
-        const unsigned n = stringCache.count[c];
+        const std::size_t n = stringCache.count[c];
         if (n < kBlocksPerStringClass) {
             stringCache.blocks[c][n] = static_cast<char*>(block);
-            stringCache.count[c] = static_cast<unsigned char>(n + 1);
+            stringCache.count[c] = n + 1;
             return;
         }
     }

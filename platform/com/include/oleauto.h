@@ -23,7 +23,7 @@ inline constexpr std::size_t kBlocksPerStringClass = 4;
 // first string, with the cache off, after the thread's end): above every real
 // count, so the one test of the count that each inline road makes also finds
 // the cache closed (no test of a state beside it: 2 instructions a string).
-inline constexpr unsigned char kCacheClosed = 0xFF;
+inline constexpr std::size_t kCacheClosed = 0xFF;
 // A BSTR's block: the 4-byte length 8-byte aligned before the text, which
 // ends in a NUL and one byte more, so an odd byte length still ends in a whole
 // NUL character.
@@ -52,11 +52,14 @@ enum class CountState : unsigned char { Unlisted, Listed, Ended };
 // 566.9 M for bench/sas's sas_provider_read on 200,000 rows of sasgen --bench
 // (a million texts: 32 instructions a text).
 struct StringCache {
-    char* blocks[kStringClasses][kBlocksPerStringClass];
-    // Plain bytes: CountLiveStrings reads other threads' (atomically), which
+    // Plain words: CountLiveStrings reads other threads' (atomically), which
     // tests ask while no other thread makes or frees strings; atomic bytes here
     // made the compiler compute each one's address first (3 M instructions).
-    unsigned char count[kStringClasses + 1];  // the last, kUncachedClass's, always closed
+    // Words, not bytes, and first: a count is then one fs-relative operand, its
+    // index the class itself, used as it was loaded, where a byte's took a
+    // copy, a widening and an offset more (2 instructions a take, 2 a free).
+    std::size_t count[kStringClasses + 1];  // the last, kUncachedClass's, always closed
+    char* blocks[kStringClasses][kBlocksPerStringClass];
     // Strings made less strings freed on this thread's slow roads (malloc and
     // free). The thread's live strings are this less the blocks waiting in its
     // cache: a block the inline roads take is one string more and one block
@@ -95,22 +98,37 @@ namespace com::detail {
 // with more room than its text needs and freed out of line goes back to its
 // text's class, which it more than fills.
 #define VELDRIN_TAKE_CACHED_STRING 1
-inline BSTR TakeCachedString(UINT ui, UINT room) {
-    if (room > kLongestCachedString || stringsOutOfLine) [[unlikely]]
+// The class of the blocks that hold room units, kUncachedClass (whose count
+// is always closed) past the longest: a caller that keeps it takes its block
+// with no test of room (4 instructions a text of 9 to 64 bytes).
+constexpr std::size_t StringClassOfRoom(UINT room) {
+    return room > kLongestCachedString
+               ? kUncachedClass
+               : (kStringHeader + std::size_t{room} * sizeof(OLECHAR) + kStringTail - 1) / kStringClassBytes;
+}
+
+// TakeCachedString's road with the block's class already found.
+inline BSTR TakeCachedStringOfClass(UINT ui, std::size_t c) {
+    if (stringsOutOfLine) [[unlikely]]
         return nullptr;
     const std::size_t bytes = std::size_t{ui} * sizeof(OLECHAR);
-    const std::size_t c = (kStringHeader + std::size_t{room} * sizeof(OLECHAR) + kStringTail - 1) / kStringClassBytes;
     // 0 (none waiting) and kCacheClosed both fail the one test.
-    const unsigned n = stringCache.count[c] - 1u;
+    const std::size_t n = stringCache.count[c] - 1u;
     if (n >= kBlocksPerStringClass) [[unlikely]]
         return nullptr;
-    stringCache.count[c] = static_cast<unsigned char>(n);
+    stringCache.count[c] = n;
     char* block = stringCache.blocks[c][n];
     const std::uint32_t length = static_cast<std::uint32_t>(bytes);
     std::memcpy(block + kStringHeader - sizeof length, &length, sizeof length);
     char* text = block + kStringHeader;
     std::memset(text + bytes, 0, kStringTail);
     return reinterpret_cast<BSTR>(text);
+}
+
+inline BSTR TakeCachedString(UINT ui, UINT room) {
+    if (room > kLongestCachedString) [[unlikely]]
+        return nullptr;
+    return TakeCachedStringOfClass(ui, StringClassOfRoom(room));
 }
 
 inline BSTR TakeCachedString(UINT ui) {
@@ -158,11 +176,11 @@ inline void SysFreeString(BSTR bstrString) {
     using namespace com::detail;
     if (bstrString == nullptr) return;
     char* block = reinterpret_cast<char*>(bstrString) - kStringHeader;
-    const unsigned char c = static_cast<unsigned char>(*block);
-    const unsigned n = stringCache.count[c];
+    const std::size_t c = static_cast<unsigned char>(*block);
+    const std::size_t n = stringCache.count[c];
     if (n < kBlocksPerStringClass) [[likely]] {
         stringCache.blocks[c][n] = block;
-        stringCache.count[c] = static_cast<unsigned char>(n + 1);
+        stringCache.count[c] = n + 1;
         return;
     }
     FreeStringOutOfLine(bstrString);

@@ -50,14 +50,21 @@ HRESULT GiveText(VARIANT* out, BSTR text) {
     return S_OK;
 }
 
-#if defined(VELDRIN_TEXT_PIECES)
-constexpr bool kTextPieces = true;
+// The bits of kept up to its highest set one, kept's top bit clear: with a bit
+// below them, the highest is never missing, so no branch tests for zero, and
+// unsigned, so nothing widens it (3 instructions a text fewer).
+unsigned WidthOf(std::uint64_t kept) {
+    return 63u - static_cast<unsigned>(std::countl_zero(kept << 1 | 1));
+}
 
-// One bit a byte of piece that is neither blank nor NUL (only its 0x20 bit may
-// be set in those).
+#if defined(VELDRIN_TEXT_PIECES)
+// One bit a byte of an ASCII piece that is neither blank nor NUL (only its
+// 0x20 bit may be set in those). Its bytes less that bit are 0 or positive,
+// so one signed compare marks the kept ones, where an equal compare's mask
+// took two instructions more to invert.
 std::uint64_t KeptBytes(__m128i piece) {
     const __m128i kept = _mm_and_si128(piece, _mm_set1_epi8(static_cast<char>(~0x20)));
-    return ~static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(kept, _mm_setzero_si128()))) & 0xFFFF;
+    return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(kept, _mm_setzero_si128())));
 }
 
 // The pieces' kept bytes, piece I's from bit 16 * I. Folded, not looped: GCC
@@ -77,8 +84,6 @@ void StoreTerminator(BSTR text, std::size_t length) {
     const std::uint32_t terminator = 0;  // the NUL and the block's byte after it
     std::memcpy(text + length, &terminator, sizeof terminator);
 }
-#else
-constexpr bool kTextPieces = false;
 #endif
 
 }  // namespace
@@ -109,9 +114,14 @@ DataSetTable::DataSetTable(const std::string& hostPath, const std::string& displ
                         cell.kind = Cell::Kind::EndingAsciiText;
                         cell.offset = static_cast<std::uint32_t>(end - 8);
                     }
-                } else if (kTextPieces && column.length >= 9 && column.length <= 64) {
-                    cell.kind = Cell::Kind::LongAsciiText;
                 }
+#if defined(VELDRIN_TEXT_PIECES)
+                else if (column.length >= 9 && column.length <= 64) {
+                    cell.kind = Cell::Kind::LongAsciiText;
+                    cell.blockClass =
+                        static_cast<std::uint8_t>(com::detail::StringClassOfRoom(static_cast<UINT>(column.length)));
+                }
+#endif
             } else if (!number) {
                 cell.kind = Cell::Kind::Text;
             }
@@ -240,7 +250,7 @@ HRESULT DataSetTable::ShortAsciiTextOf(std::uint64_t word, const ado::ColumnRead
         return TextThroughValue(nullptr, read, out);
     // A byte is blank or NUL exactly when only its 0x20 bit may be set.
     const std::uint64_t kept = word & ~0x2020202020202020ull;
-    const std::size_t length = static_cast<std::size_t>(std::bit_width(kept) + 7) / 8;
+    const std::size_t length = (WidthOf(kept) + 7) / 8;
 #if defined(VELDRIN_TEXT_PIECES)
     static_assert(com::detail::kStringClassBytes >= com::detail::kStringHeader + 8 * sizeof(OLECHAR) + 4);
     BSTR text = com::detail::TakeCachedString(static_cast<UINT>(length));
@@ -263,7 +273,8 @@ HRESULT DataSetTable::ShortAsciiTextValue(const ado::ColumnRead& read, VARIANT* 
     const Cell cell = CellOf(read);
     std::uint64_t word;
     std::memcpy(&word, table.cursor_.Row() + cell.offset, sizeof word);
-    return ShortAsciiTextOf(word & ~std::uint64_t{0} >> cell.bitsPast, read, out);
+    // Shifted off and back, where a mask took an instruction more to make.
+    return ShortAsciiTextOf(word << cell.bitsPast >> cell.bitsPast, read, out);
 }
 
 // A column of up to 8 bytes too near the row's end for ShortAsciiTextValue's
@@ -299,8 +310,8 @@ HRESULT DataSetTable::HalvedAsciiTextValue(const ado::ColumnRead& read, VARIANT*
     if (_mm_movemask_epi8(halves) != 0) [[unlikely]]
         return TextThroughValue(nullptr, read, out);
     const std::uint64_t kept = KeptBytes(halves);
-    const std::size_t length = static_cast<std::size_t>(std::bit_width((kept & 0xFF) | (kept >> 8) << last));
-    BSTR text = com::detail::TakeCachedString(static_cast<UINT>(length), cell.length);
+    const std::size_t length = WidthOf((kept & 0xFF) | (kept >> 8) << last);
+    BSTR text = com::detail::TakeCachedStringOfClass(static_cast<UINT>(length), cell.blockClass);
     if (text == nullptr) [[unlikely]]
         return TextInNewBlock(read, out);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(text), _mm_unpacklo_epi8(halves, _mm_setzero_si128()));
@@ -326,8 +337,9 @@ HRESULT DataSetTable::PiecedAsciiTextValue(const ado::ColumnRead& read, VARIANT*
         return TextThroughValue(nullptr, read, out);
     const std::uint64_t kept = KeptBytes(pieces, std::make_index_sequence<Pieces - 1>{}) | KeptBytes(pieces[Pieces - 1])
                                                                                                << last;
-    const std::size_t length = static_cast<std::size_t>(std::bit_width(kept));
-    BSTR text = com::detail::TakeCachedString(static_cast<UINT>(length), cell.length);
+    // 4 pieces fill the mask to its top bit.
+    const std::size_t length = Pieces < 4 ? WidthOf(kept) : static_cast<std::size_t>(std::bit_width(kept));
+    BSTR text = com::detail::TakeCachedStringOfClass(static_cast<UINT>(length), cell.blockClass);
     if (text == nullptr) [[unlikely]]
         return TextInNewBlock(read, out);
     for (std::size_t i = 0; i + 1 < Pieces; ++i) StoreWidened(pieces[i], text, 16 * i);

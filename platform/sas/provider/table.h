@@ -44,10 +44,15 @@ class DataSetTable final : public ado::Table {
         std::uint32_t offset;  // within a row
         std::uint16_t length;  // bytes in a row, for the ASCII texts
         Kind kind;
-        // A ShortAsciiText's and an EndingAsciiText's: the bits of its 8-byte
-        // load that are not its own, kept here so that its road shifts them
-        // off with no sums first.
-        std::uint8_t bitsPast;
+        union {
+            // A ShortAsciiText's and an EndingAsciiText's: the bits of its
+            // 8-byte load that are not its own, kept here so that its road
+            // shifts them off with no sums first.
+            std::uint8_t bitsPast;
+            // A LongAsciiText's: the string cache's class of a block with room
+            // for length units, found once here, not on every text.
+            std::uint8_t blockClass;
+        };
     };
     static_assert(sizeof(Cell) == 8);
     // Copied, not bit_cast: then each field is one load of its own, where the
