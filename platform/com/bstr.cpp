@@ -101,13 +101,11 @@ AllocationSeam::operator const AllocationCalls&() const {
 
 }  // namespace com::testing
 
-bool com::detail::stringsOutOfLine = false;
-
 void com::detail::SettleStringRoads() {
     const bool overridden =
         testing::overridableCalls.SysAllocStringLen != testing::kStandInCalls.SysAllocStringLen ||
         testing::overridableCalls.SysAllocStringByteLen != testing::kStandInCalls.SysAllocStringByteLen;
-    stringsOutOfLine = overridden || stringAllocationsLeft.load() >= 0;
+    SetStringsOutOfLine(overridden || stringAllocationsLeft.load() >= 0);
 }
 
 BSTR SysAllocString(const OLECHAR* psz) {

@@ -24,6 +24,13 @@ inline constexpr std::size_t kBlocksPerStringClass = 4;
 // count, so the one test of the count that each inline road makes also finds
 // the cache closed (no test of a state beside it: 2 instructions a string).
 inline constexpr std::size_t kCacheClosed = 0xFF;
+// Added to every open count of every thread while tests make allocations fail
+// (a budget of them, or calls of their own), so that the same one test sends
+// every allocation out of line, where a flag beside the counts took a test of
+// its own on every take (2 instructions a text). The blocks waiting stay
+// counted under it. Tests set budgets while no other thread makes or frees
+// strings.
+inline constexpr std::size_t kCacheShut = 0x100;
 // A BSTR's block: the 4-byte length 8-byte aligned before the text, which
 // ends in a NUL and one byte more, so an odd byte length still ends in a whole
 // NUL character.
@@ -70,11 +77,6 @@ struct StringCache {
 };
 extern constinit thread_local StringCache stringCache [[gnu::tls_model("local-exec")]];
 
-// Set while tests make allocations fail (a budget of them, or calls of their
-// own): every allocation then takes the road out of line. Hidden: read
-// directly, not through the GOT.
-extern bool stringsOutOfLine [[gnu::visibility("hidden")]];
-
 // The roads out of line: every case the cache's inline road does not settle.
 BSTR AllocateStringOutOfLine(const OLECHAR* strIn, UINT ui);
 void FreeStringOutOfLine(BSTR bstrString);
@@ -109,10 +111,9 @@ constexpr std::size_t StringClassOfRoom(UINT room) {
 
 // TakeCachedString's road with the block's class already found.
 inline BSTR TakeCachedStringOfClass(UINT ui, std::size_t c) {
-    if (stringsOutOfLine) [[unlikely]]
-        return nullptr;
     const std::size_t bytes = std::size_t{ui} * sizeof(OLECHAR);
-    // 0 (none waiting) and kCacheClosed both fail the one test.
+    // 0 (none waiting), kCacheClosed and a count under kCacheShut all fail the
+    // one test.
     const std::size_t n = stringCache.count[c] - 1u;
     if (n >= kBlocksPerStringClass) [[unlikely]]
         return nullptr;
