@@ -81,7 +81,7 @@ struct ThreadListing {
         for (std::size_t c = 0; c < kStringClasses; ++c) {
             const std::size_t n = WaitingUnder(stringCache.count[c]);
             stringCache.count[c] = kCacheClosed;
-            for (std::size_t i = 0; i < n; ++i) std::free(stringCache.blocks[c][i]);
+            for (std::size_t i = 0; i < n; ++i) std::free(stringCache.texts[c][i] - kStringHeader);
             freed += static_cast<long>(n);
         }
         // The freed blocks were waiting, not live: the count keeps its sum.
@@ -124,7 +124,7 @@ StringBlock AllocateStringBlock(std::size_t size) {
         const std::size_t n = (count & ~kCacheShut) - 1u;
         if (n < kBlocksPerStringClass) {
             stringCache.count[c] = count - 1;
-            return {stringCache.blocks[c][n], true};
+            return {stringCache.texts[c][n] - kStringHeader, true};
         }
     }
     void* block = std::malloc(wholeClass ? (c + 1) * kStringClassBytes : size);
@@ -139,7 +139,7 @@ void FreeStringBlock(void* block, std::size_t size) {
         const std::size_t count = stringCache.count[c];
         const std::size_t n = count & ~kCacheShut;
         if (n < kBlocksPerStringClass) {
-            stringCache.blocks[c][n] = static_cast<char*>(block);
+            stringCache.texts[c][n] = static_cast<char*>(block) + kStringHeader;
             stringCache.count[c] = count + 1;
             return;
         }

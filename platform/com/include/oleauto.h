@@ -66,7 +66,10 @@ struct StringCache {
     // index the class itself, used as it was loaded, where a byte's took a
     // copy, a widening and an offset more (2 instructions a take, 2 a free).
     std::size_t count[kStringClasses + 1];  // the last, kUncachedClass's, always closed
-    char* blocks[kStringClasses][kBlocksPerStringClass];
+    // Each waiting block by its text, kStringHeader past its start, where a
+    // BSTR points: the inline roads then hand one out and take one back as it
+    // is (an instruction a take, one a free).
+    char* texts[kStringClasses][kBlocksPerStringClass];
     // Strings made less strings freed on this thread's slow roads (malloc and
     // free). The thread's live strings are this less the blocks waiting in its
     // cache: a block the inline roads take is one string more and one block
@@ -118,10 +121,9 @@ inline BSTR TakeCachedStringOfClass(UINT ui, std::size_t c) {
     if (n >= kBlocksPerStringClass) [[unlikely]]
         return nullptr;
     stringCache.count[c] = n;
-    char* block = stringCache.blocks[c][n];
+    char* text = stringCache.texts[c][n];
     const std::uint32_t length = static_cast<std::uint32_t>(bytes);
-    std::memcpy(block + kStringHeader - sizeof length, &length, sizeof length);
-    char* text = block + kStringHeader;
+    std::memcpy(text - sizeof length, &length, sizeof length);
     std::memset(text + bytes, 0, kStringTail);
     return reinterpret_cast<BSTR>(text);
 }
@@ -176,11 +178,11 @@ BSTR SysAllocStringByteLen(LPCSTR psz, UINT len);
 inline void SysFreeString(BSTR bstrString) {
     using namespace com::detail;
     if (bstrString == nullptr) return;
-    char* block = reinterpret_cast<char*>(bstrString) - kStringHeader;
-    const std::size_t c = static_cast<unsigned char>(*block);
+    char* text = reinterpret_cast<char*>(bstrString);
+    const std::size_t c = static_cast<unsigned char>(text[-static_cast<std::ptrdiff_t>(kStringHeader)]);
     const std::size_t n = stringCache.count[c];
     if (n < kBlocksPerStringClass) [[likely]] {
-        stringCache.blocks[c][n] = block;
+        stringCache.texts[c][n] = text;
         stringCache.count[c] = n + 1;
         return;
     }
