@@ -55,11 +55,16 @@ class DataSetTable final : public ado::Table {
         };
     };
     static_assert(sizeof(Cell) == 8);
-    // Copied, not bit_cast: then each field is one load of its own, where the
-    // whole record's load took an instruction more a text to take apart.
+    // Copied field by field, not bit_cast nor copied whole: then each field is
+    // one load of its own, where the whole record's load took instructions
+    // more a text to take apart.
     static Cell CellOf(const ado::ColumnRead& read) {
+        const char* place = reinterpret_cast<const char*>(&read.place);
         Cell cell;
-        std::memcpy(&cell, &read.place, sizeof cell);
+        std::memcpy(&cell.offset, place + offsetof(Cell, offset), sizeof cell.offset);
+        std::memcpy(&cell.length, place + offsetof(Cell, length), sizeof cell.length);
+        std::memcpy(&cell.kind, place + offsetof(Cell, kind), sizeof cell.kind);
+        std::memcpy(&cell.bitsPast, place + offsetof(Cell, bitsPast), sizeof cell.bitsPast);
         return cell;
     }
     // Field.Value's roads (PlanRead), the column's cell in read.place: a
