@@ -138,10 +138,10 @@ inline BSTR TakeCachedString(UINT ui) {
     return TakeCachedString(ui, ui);
 }
 
-// Not the platform's: one more block waiting for TakeCachedString(ui, room),
-// whose class no string of ui units may have stocked; false when the cache
+// Not the platform's: one more block waiting for TakeCachedStringOfClass(ui,
+// c), whose class no string of ui units may have stocked; false when the cache
 // does not take it (closed, or tests make allocations fail).
-bool StockCachedString(UINT room);
+bool StockCachedString(std::size_t c);
 
 }  // namespace com::detail
 

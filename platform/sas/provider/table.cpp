@@ -184,6 +184,7 @@ BSTR DataSetTable::Text(std::size_t column) {
 
 void DataSetTable::PlanRead(ado::ColumnRead& read) {
     const Cell& cell = cells_[read.column];
+    Cell placed = cell;
     if (cell.kind == Cell::Kind::PlainNumber)
         read.read = PlainNumberValue;
     else if (cell.kind == Cell::Kind::AsciiText)
@@ -193,13 +194,15 @@ void DataSetTable::PlanRead(ado::ColumnRead& read) {
     else if (cell.kind == Cell::Kind::EndingAsciiText)
         read.read = EndingAsciiTextValue;
 #if defined(VELDRIN_TEXT_PIECES)
-    else if (cell.kind == Cell::Kind::LongAsciiText)
+    else if (cell.kind == Cell::Kind::LongAsciiText) {
         read.read = cell.length <= 16   ? HalvedAsciiTextValue
                     : cell.length <= 32 ? PiecedAsciiTextValue<2>
                     : cell.length <= 48 ? PiecedAsciiTextValue<3>
                                         : PiecedAsciiTextValue<4>;
+        placed.lastPiece = static_cast<std::uint16_t>(cell.length - (cell.length <= 16 ? 8 : 16));
+    }
 #endif
-    read.place = std::bit_cast<std::uint64_t>(cell);
+    read.place = std::bit_cast<std::uint64_t>(placed);
 }
 
 // Once per value read: a number of 8 bytes in this machine's order is read
@@ -304,7 +307,7 @@ HRESULT DataSetTable::HalvedAsciiTextValue(const ado::ColumnRead& read, VARIANT*
     const auto& table = static_cast<const DataSetTable&>(*read.table);
     const Cell cell = CellOf(read);
     const std::uint8_t* bytes = table.cursor_.Row() + cell.offset;
-    const std::size_t last = cell.length - 8u;
+    const std::size_t last = cell.lastPiece;
     const __m128i halves = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)),
                                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + last)));
     if (_mm_movemask_epi8(halves) != 0) [[unlikely]]
@@ -326,7 +329,7 @@ HRESULT DataSetTable::PiecedAsciiTextValue(const ado::ColumnRead& read, VARIANT*
     const auto& table = static_cast<const DataSetTable&>(*read.table);
     const Cell cell = CellOf(read);
     const std::uint8_t* bytes = table.cursor_.Row() + cell.offset;
-    const std::size_t last = cell.length - 16u;
+    const std::size_t last = cell.lastPiece;
     __m128i pieces[Pieces];
     for (std::size_t i = 0; i + 1 < Pieces; ++i)
         pieces[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
@@ -349,7 +352,7 @@ HRESULT DataSetTable::PiecedAsciiTextValue(const ado::ColumnRead& read, VARIANT*
 }
 
 HRESULT DataSetTable::TextInNewBlock(const ado::ColumnRead& read, VARIANT* out) noexcept {
-    if (com::detail::StockCachedString(CellOf(read).length)) return read.read(read, out);
+    if (com::detail::StockCachedString(CellOf(read).blockClass)) return read.read(read, out);
     return read.throughValue(read, out);
 }
 #endif

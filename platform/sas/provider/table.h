@@ -42,7 +42,14 @@ class DataSetTable final : public ado::Table {
             Text,           // any other: through Value
         };
         std::uint32_t offset;  // within a row
-        std::uint16_t length;  // bytes in a row, for the ASCII texts
+        union {
+            std::uint16_t length;  // bytes in a row, for the ASCII texts
+            // A LongAsciiText's in its read's place (PlanRead), for its
+            // length: where its last piece starts, the one sum of the length
+            // its road needs, so that it is loaded as it is used (an
+            // instruction a text).
+            std::uint16_t lastPiece;
+        };
         Kind kind;
         union {
             // A ShortAsciiText's and an EndingAsciiText's: the bits of its
@@ -83,7 +90,7 @@ class DataSetTable final : public ado::Table {
     static HRESULT HalvedAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept;
     template <std::size_t Pieces>
     static HRESULT PiecedAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept;
-    // A LongAsciiText's road found no block of its width's class waiting (the
+    // A LongAsciiText's road found no block of its class waiting (the
     // column's first text): it is taken again once the cache holds one.
     [[gnu::noinline]] static HRESULT TextInNewBlock(const ado::ColumnRead& read, VARIANT* out) noexcept;
     // Frees text (when there is one) and gives read.throughValue's answer.
