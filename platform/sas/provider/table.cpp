@@ -43,6 +43,14 @@ void SetType(VARIANT* out, VARTYPE type) {
     std::memcpy(out, &word, sizeof word);
 }
 
+// A missing number's end, apart: where the number's road shared its type's
+// store, GCC made the type in a register first for both (an instruction a
+// number).
+[[gnu::noinline]] HRESULT GiveNull(VARIANT* out) {
+    SetType(out, VT_NULL);
+    return S_OK;
+}
+
 // Every text road's end: the new string into out.
 HRESULT GiveText(VARIANT* out, BSTR text) {
     out->bstrVal = text;
@@ -213,12 +221,10 @@ HRESULT DataSetTable::PlainNumberValue(const ado::ColumnRead& read, VARIANT* out
     std::uint64_t bits;
     std::memcpy(&bits, table.cursor_.Row() + cell.offset, sizeof bits);
     const double number = std::bit_cast<double>(bits);
-    if (number == number) [[likely]] {  // every SAS missing value is a NaN
-        SetType(out, VT_R8);
-        out->dblVal = number;
-    } else {
-        SetType(out, VT_NULL);
-    }
+    if (number != number) [[unlikely]]  // every SAS missing value is a NaN
+        return GiveNull(out);
+    SetType(out, VT_R8);
+    out->dblVal = number;
     return S_OK;
 }
 
