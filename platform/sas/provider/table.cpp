@@ -125,9 +125,10 @@ DataSetTable::DataSetTable(const std::string& hostPath, const std::string& displ
                 }
 #if defined(VELDRIN_TEXT_PIECES)
                 else if (column.length >= 9 && column.length <= 64) {
-                    cell.kind = Cell::Kind::LongAsciiText;
-                    cell.blockClass =
-                        static_cast<std::uint8_t>(com::detail::StringClassOfRoom(static_cast<UINT>(column.length)));
+                    const bool middle = column.length <= 16 && column.offset + std::uint64_t{16} <= rowHolds;
+                    cell.kind = middle ? Cell::Kind::MiddleAsciiText : Cell::Kind::LongAsciiText;
+                    cell.blockClass = static_cast<std::uint8_t>(
+                        com::detail::StringClassOfRoom(middle ? 16u : static_cast<UINT>(column.length)));
                 }
 #endif
             } else if (!number) {
@@ -208,6 +209,9 @@ void DataSetTable::PlanRead(ado::ColumnRead& read) {
                     : cell.length <= 48 ? PiecedAsciiTextValue<3>
                                         : PiecedAsciiTextValue<4>;
         placed.lastPiece = static_cast<std::uint16_t>(cell.length - (cell.length <= 16 ? 8 : 16));
+    } else if (cell.kind == Cell::Kind::MiddleAsciiText) {
+        read.read = MiddleAsciiTextValue;
+        placed.ownBytes = static_cast<std::uint16_t>((1u << cell.length) - 1);
     }
 #endif
     read.place = std::bit_cast<std::uint64_t>(placed);
@@ -325,6 +329,27 @@ HRESULT DataSetTable::HalvedAsciiTextValue(const ado::ColumnRead& read, VARIANT*
         return TextInNewBlock(read, out);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(text), _mm_unpacklo_epi8(halves, _mm_setzero_si128()));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(text + last), _mm_unpackhi_epi8(halves, _mm_setzero_si128()));
+    StoreTerminator(text, length);
+    return GiveText(out, text);
+}
+
+// A text of 9 to 16 bytes in one load of 16 bytes, the bytes past the column
+// dropped from its masks by its own bytes' bits, and widened whole (whatever
+// past its text the block is given, its terminator overwrites or follows):
+// 4 instructions a text fewer than in two halves.
+HRESULT DataSetTable::MiddleAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept {
+    const auto& table = static_cast<const DataSetTable&>(*read.table);
+    const Cell cell = CellOf(read);
+    const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.cursor_.Row() + cell.offset));
+    const std::uint64_t own = cell.ownBytes;
+    if ((static_cast<std::uint64_t>(_mm_movemask_epi8(piece)) & own) != 0) [[unlikely]]
+        return TextThroughValue(nullptr, read, out);
+    // Past the column, bytes outside ASCII may mark themselves kept too.
+    const std::size_t length = WidthOf(KeptBytes(piece) & own);
+    BSTR text = com::detail::TakeCachedStringOfClass(static_cast<UINT>(length), cell.blockClass);
+    if (text == nullptr) [[unlikely]]
+        return TextInNewBlock(read, out);
+    StoreWidened(piece, text, 0);
     StoreTerminator(text, length);
     return GiveText(out, text);
 }

@@ -39,7 +39,10 @@ class DataSetTable final : public ado::Table {
             // end: its offset is that load's place.
             EndingAsciiText,
             LongAsciiText,  // an AsciiText of 9 to 64 bytes, read in pieces
-            Text,           // any other: through Value
+            // An AsciiText of 9 to 16 bytes with 16 bytes of the row from its
+            // place.
+            MiddleAsciiText,
+            Text,  // any other: through Value
         };
         std::uint32_t offset;  // within a row
         union {
@@ -49,6 +52,9 @@ class DataSetTable final : public ado::Table {
             // its road needs, so that it is loaded as it is used (an
             // instruction a text).
             std::uint16_t lastPiece;
+            // A MiddleAsciiText's in its read's place, for its length: a bit
+            // for each byte of its 16-byte load that is its own.
+            std::uint16_t ownBytes;
         };
         Kind kind;
         union {
@@ -56,8 +62,9 @@ class DataSetTable final : public ado::Table {
             // 8-byte load that are not its own, kept here so that its road
             // shifts them off with no sums first.
             std::uint8_t bitsPast;
-            // A LongAsciiText's: the string cache's class of a block with room
-            // for length units, found once here, not on every text.
+            // A LongAsciiText's and a MiddleAsciiText's: the string cache's
+            // class of a block with room for all it writes, found once here,
+            // not on every text.
             std::uint8_t blockClass;
         };
     };
@@ -88,9 +95,10 @@ class DataSetTable final : public ado::Table {
     // A LongAsciiText of 9 to 16 bytes in two 8-byte halves, and one of up to
     // 16 * Pieces bytes in 16-byte pieces.
     static HRESULT HalvedAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept;
+    static HRESULT MiddleAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept;
     template <std::size_t Pieces>
     static HRESULT PiecedAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept;
-    // A LongAsciiText's road found no block of its class waiting (the
+    // A Long or MiddleAsciiText's road found no block of its class waiting (the
     // column's first text): it is taken again once the cache holds one.
     [[gnu::noinline]] static HRESULT TextInNewBlock(const ado::ColumnRead& read, VARIANT* out) noexcept;
     // Frees text (when there is one) and gives read.throughValue's answer.
