@@ -336,7 +336,7 @@ HRESULT DataSetTable::HalvedAsciiTextValue(const ado::ColumnRead& read, VARIANT*
 // A text of 9 to 16 bytes in one load of 16 bytes, the bytes past the column
 // dropped from its masks by its own bytes' bits, and widened whole (whatever
 // past its text the block is given, its terminator overwrites or follows):
-// 4 instructions a text fewer than in two halves.
+// 6 instructions a text fewer than in two halves.
 HRESULT DataSetTable::MiddleAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept {
     const auto& table = static_cast<const DataSetTable&>(*read.table);
     const Cell cell = CellOf(read);
