@@ -70,8 +70,8 @@ class DataSetTable final : public ado::Table {
     };
     static_assert(sizeof(Cell) == 8);
     // Copied field by field, not bit_cast nor copied whole: then each field is
-    // one load of its own, where the whole record's load took instructions
-    // more a text to take apart.
+    // one load of its own, where GCC loaded the whole record and took it apart
+    // (2 instructions a short text).
     static Cell CellOf(const ado::ColumnRead& read) {
         const char* place = reinterpret_cast<const char*>(&read.place);
         Cell cell;
@@ -95,6 +95,7 @@ class DataSetTable final : public ado::Table {
     // A LongAsciiText of 9 to 16 bytes in two 8-byte halves, and one of up to
     // 16 * Pieces bytes in 16-byte pieces.
     static HRESULT HalvedAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept;
+    // A MiddleAsciiText in one load.
     static HRESULT MiddleAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept;
     template <std::size_t Pieces>
     static HRESULT PiecedAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept;
