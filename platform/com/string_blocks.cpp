@@ -51,8 +51,8 @@ bool CacheWanted() {
 }
 
 // The blocks waiting under a class's count.
-std::size_t WaitingUnder(std::size_t count) {
-    return count == kCacheClosed ? 0 : count & ~kCacheShut;
+std::size_t WaitingUnder(unsigned char count) {
+    return count == kCacheClosed ? 0 : count & ~unsigned{kCacheShut};
 }
 
 long Waiting(const StringCache& cache) {
@@ -120,10 +120,10 @@ StringBlock AllocateStringBlock(std::size_t size) {
     const bool wholeClass = c != kStringClasses && CacheWanted();
     if (wholeClass) {
         // The slow roads take and give blocks under kCacheShut too, and keep it.
-        const std::size_t count = stringCache.count[c];
-        const std::size_t n = (count & ~kCacheShut) - 1u;
+        const unsigned char count = stringCache.count[c];
+        const std::size_t n = (count & ~unsigned{kCacheShut}) - 1u;
         if (n < kBlocksPerStringClass) {
-            stringCache.count[c] = count - 1;
+            stringCache.count[c] = static_cast<unsigned char>(count - 1);
             return {stringCache.texts[c][n] - kStringHeader, true};
         }
     }
@@ -136,11 +136,11 @@ void FreeStringBlock(void* block, std::size_t size) {
     if (stringCache.state == CountState::Unlisted) List();
     const std::size_t c = StringClassOf(size);
     if (c != kStringClasses) {
-        const std::size_t count = stringCache.count[c];
-        const std::size_t n = count & ~kCacheShut;
+        const unsigned char count = stringCache.count[c];
+        const std::size_t n = count & ~unsigned{kCacheShut};
         if (n < kBlocksPerStringClass) {
             stringCache.texts[c][n] = static_cast<char*>(block) + kStringHeader;
-            stringCache.count[c] = count + 1;
+            stringCache.count[c] = static_cast<unsigned char>(count + 1);
             return;
         }
     }
@@ -163,9 +163,11 @@ void SetStringsOutOfLine(bool outOfLine) {
     stringsOutOfLine = outOfLine;
     for (StringCache* cache : counts.threads) {
         for (std::size_t c = 0; c < kStringClasses; ++c) {
-            const std::size_t count = __atomic_load_n(&cache->count[c], __ATOMIC_RELAXED);
+            const unsigned char count = __atomic_load_n(&cache->count[c], __ATOMIC_RELAXED);
             if (count == kCacheClosed) continue;
-            __atomic_store_n(&cache->count[c], outOfLine ? count | kCacheShut : count & ~kCacheShut, __ATOMIC_RELAXED);
+            __atomic_store_n(&cache->count[c],
+                             static_cast<unsigned char>(outOfLine ? count | kCacheShut : count & ~kCacheShut),
+                             __ATOMIC_RELAXED);
         }
     }
 }

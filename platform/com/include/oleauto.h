@@ -23,14 +23,14 @@ inline constexpr std::size_t kBlocksPerStringClass = 4;
 // first string, with the cache off, after the thread's end): above every real
 // count, so the one test of the count that each inline road makes also finds
 // the cache closed (no test of a state beside it: 2 instructions a string).
-inline constexpr std::size_t kCacheClosed = 0xFF;
+inline constexpr unsigned char kCacheClosed = 0xFF;
 // Added to every open count of every thread while tests make allocations fail
 // (a budget of them, or calls of their own), so that the same one test sends
 // every allocation out of line, where a flag beside the counts took a test of
 // its own on every take (2 instructions a text). The blocks waiting stay
 // counted under it. Tests set budgets while no other thread makes or frees
 // strings.
-inline constexpr std::size_t kCacheShut = 0x100;
+inline constexpr unsigned char kCacheShut = 0x80;
 // A BSTR's block: the 4-byte length 8-byte aligned before the text, which
 // ends in a NUL and one byte more, so an odd byte length still ends in a whole
 // NUL character.
@@ -59,13 +59,15 @@ enum class CountState : unsigned char { Unlisted, Listed, Ended };
 // 566.9 M for bench/sas's sas_provider_read on 200,000 rows of sasgen --bench
 // (a million texts: 32 instructions a text).
 struct StringCache {
-    // Plain words: CountLiveStrings reads other threads' (atomically), which
+    // Plain bytes: CountLiveStrings reads other threads' (atomically), which
     // tests ask while no other thread makes or frees strings; atomic bytes here
     // made the compiler compute each one's address first (3 M instructions).
-    // Words, not bytes, and first: a count is then one fs-relative operand, its
-    // index the class itself, used as it was loaded, where a byte's took a
-    // copy, a widening and an offset more (2 instructions a take, 2 a free).
-    std::size_t count[kStringClasses + 1];  // the last, kUncachedClass's, always closed
+    // Bytes, not words: words took 3 instructions fewer a text, but the wide
+    // benchmark read slower with them (bench/sas's sas_provider_read on
+    // 100,000 rows of 100 columns of sasgen --bench, an AMD EPYC: 112.5 ms
+    // against 107.8 ms, the 25th percentile of 41 runs each; 4-byte counts
+    // as slow, and words placed after the blocks too).
+    unsigned char count[kStringClasses + 1];  // the last, kUncachedClass's, always closed
     // Each waiting block by its text, kStringHeader past its start, where a
     // BSTR points: the inline roads then hand one out and take one back as it
     // is (an instruction a take, one a free).
@@ -120,7 +122,7 @@ inline BSTR TakeCachedStringOfClass(UINT ui, std::size_t c) {
     const std::size_t n = stringCache.count[c] - 1u;
     if (n >= kBlocksPerStringClass) [[unlikely]]
         return nullptr;
-    stringCache.count[c] = n;
+    stringCache.count[c] = static_cast<unsigned char>(n);
     char* text = stringCache.texts[c][n];
     const std::uint32_t length = static_cast<std::uint32_t>(bytes);
     std::memcpy(text - sizeof length, &length, sizeof length);
@@ -183,7 +185,7 @@ inline void SysFreeString(BSTR bstrString) {
     const std::size_t n = stringCache.count[c];
     if (n < kBlocksPerStringClass) [[likely]] {
         stringCache.texts[c][n] = text;
-        stringCache.count[c] = n + 1;
+        stringCache.count[c] = static_cast<unsigned char>(n + 1);
         return;
     }
     FreeStringOutOfLine(bstrString);
