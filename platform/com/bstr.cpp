@@ -101,13 +101,11 @@ AllocationSeam::operator const AllocationCalls&() const {
 
 }  // namespace com::testing
 
-bool com::detail::stringsOutOfLine = false;
-
 void com::detail::SettleStringRoads() {
     const bool overridden =
         testing::overridableCalls.SysAllocStringLen != testing::kStandInCalls.SysAllocStringLen ||
         testing::overridableCalls.SysAllocStringByteLen != testing::kStandInCalls.SysAllocStringByteLen;
-    stringsOutOfLine = overridden || stringAllocationsLeft.load() >= 0;
+    SetStringsOutOfLine(overridden || stringAllocationsLeft.load() >= 0);
 }
 
 BSTR SysAllocString(const OLECHAR* psz) {
@@ -128,9 +126,10 @@ BSTR SysAllocStringByteLen(LPCSTR psz, UINT len) {
     return com::testing::overridableCalls.SysAllocStringByteLen(psz, len);
 }
 
-bool com::detail::StockCachedString(UINT room) {
-    if (stringsOutOfLine || room > kLongestCachedString) return false;
-    const std::size_t c = StringClassOf(BlockSize(std::size_t{room} * sizeof(OLECHAR)));
+bool com::detail::StockCachedString(std::size_t c) {
+    if (stringsOutOfLine || c >= kStringClasses) return false;
+    // The class's longest string, whose block is one of the class.
+    const UINT room = static_cast<UINT>(((c + 1) * kStringClassBytes - kStringHeader - kStringTail) / sizeof(OLECHAR));
     // A cache turned off takes nothing: no string made for it only to be freed.
     if (stringCache.state != CountState::Unlisted && stringCache.count[c] == kCacheClosed) return false;
     SysFreeString(AllocateLength(nullptr, room));

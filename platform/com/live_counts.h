@@ -10,8 +10,9 @@ namespace com::detail {
 // Hidden: read on every allocation, directly rather than through the GOT.
 extern std::atomic<long> stringAllocationsLeft [[gnu::visibility("hidden")]];
 bool TakeStringAllocation();
-// Sends every allocation out of line (oleauto.h's stringsOutOfLine) while a
-// budget is set or tests' own calls are in the table, and back inline after.
+// Sends every allocation out of line (string_blocks.h's SetStringsOutOfLine)
+// while a budget is set or tests' own calls are in the table, and back inline
+// after.
 void SettleStringRoads();
 inline bool StringAllocationAllowed() {
     return stringAllocationsLeft.load(std::memory_order_relaxed) < 0 || TakeStringAllocation();

@@ -19,11 +19,13 @@
 namespace com::detail {
 
 constinit thread_local StringCache stringCache
-    [[gnu::tls_model("local-exec")]]{{},
-                                     {kCacheClosed, kCacheClosed, kCacheClosed, kCacheClosed, kCacheClosed,
+    [[gnu::tls_model("local-exec")]]{{kCacheClosed, kCacheClosed, kCacheClosed, kCacheClosed, kCacheClosed,
                                       kCacheClosed, kCacheClosed, kCacheClosed, kCacheClosed},
+                                     {},
                                      0,
                                      CountState::Unlisted};
+
+bool stringsOutOfLine = false;
 
 namespace {
 
@@ -34,7 +36,7 @@ static_assert(kStringClasses == 8, "the closed counts above are one per class an
 // (a shared two-core machine, ten runs each).
 struct StringCounts {
     std::mutex mutex;
-    std::vector<const StringCache*> threads;
+    std::vector<StringCache*> threads;
     long ofEndedThreads = 0;
 };
 
@@ -48,34 +50,40 @@ bool CacheWanted() {
     return wanted;
 }
 
+// The blocks waiting under a class's count.
+std::size_t WaitingUnder(unsigned char count) {
+    return count == kCacheClosed ? 0 : count & ~unsigned{kCacheShut};
+}
+
 long Waiting(const StringCache& cache) {
     long waiting = 0;
-    for (const auto& count : cache.count) {
-        const unsigned n = __atomic_load_n(&count, __ATOMIC_RELAXED);
-        if (n != kCacheClosed) waiting += n;
-    }
+    for (const auto& count : cache.count)
+        waiting += static_cast<long>(WaitingUnder(__atomic_load_n(&count, __ATOMIC_RELAXED)));
     return waiting;
 }
 
-// Lists the thread's count on its first slow road, and when the thread ends
-// frees what its cache holds and folds its count into the ended threads'.
+// Lists the thread's count on its first slow road and opens its cache (shut
+// while strings go out of line), and when the thread ends frees what its
+// cache holds and folds its count into the ended threads'. Under the lock:
+// SetStringsOutOfLine writes every listed thread's counts.
 struct ThreadListing {
     ThreadListing() {
         StringCounts& counts = Strings();
         std::lock_guard lock(counts.mutex);
         counts.threads.push_back(&stringCache);
+        if (CacheWanted())
+            for (std::size_t c = 0; c < kStringClasses; ++c) stringCache.count[c] = stringsOutOfLine ? kCacheShut : 0;
     }
     ~ThreadListing() {
-        long freed = 0;
-        for (std::size_t c = 0; c < kStringClasses; ++c) {
-            const unsigned n = stringCache.count[c];
-            stringCache.count[c] = kCacheClosed;
-            if (n == kCacheClosed) continue;
-            for (unsigned i = 0; i < n; ++i) std::free(stringCache.blocks[c][i]);
-            freed += n;
-        }
         StringCounts& counts = Strings();
         std::lock_guard lock(counts.mutex);
+        long freed = 0;
+        for (std::size_t c = 0; c < kStringClasses; ++c) {
+            const std::size_t n = WaitingUnder(stringCache.count[c]);
+            stringCache.count[c] = kCacheClosed;
+            for (std::size_t i = 0; i < n; ++i) std::free(stringCache.texts[c][i] - kStringHeader);
+            freed += static_cast<long>(n);
+        }
         // The freed blocks were waiting, not live: the count keeps its sum.
         counts.ofEndedThreads += stringCache.net - freed;
         stringCache.net = 0;
@@ -88,8 +96,6 @@ struct ThreadListing {
 [[gnu::noinline]] void List() {
     thread_local ThreadListing listing;
     stringCache.state = CountState::Listed;
-    if (CacheWanted())
-        for (std::size_t c = 0; c < kStringClasses; ++c) stringCache.count[c] = 0;
 }
 
 void Count(long n) {
@@ -113,10 +119,12 @@ StringBlock AllocateStringBlock(std::size_t size) {
     // thread's cache may take the block once it is freed.
     const bool wholeClass = c != kStringClasses && CacheWanted();
     if (wholeClass) {
-        const unsigned n = stringCache.count[c] - 1u;
+        // The slow roads take and give blocks under kCacheShut too, and keep it.
+        const unsigned char count = stringCache.count[c];
+        const std::size_t n = (count & ~unsigned{kCacheShut}) - 1u;
         if (n < kBlocksPerStringClass) {
-            stringCache.count[c] = static_cast<unsigned char>(n);
-            return {stringCache.blocks[c][n], true};
+            stringCache.count[c] = static_cast<unsigned char>(count - 1);
+            return {stringCache.texts[c][n] - kStringHeader, true};
         }
     }
     void* block = std::malloc(wholeClass ? (c + 1) * kStringClassBytes : size);
@@ -128,10 +136,11 @@ void FreeStringBlock(void* block, std::size_t size) {
     if (stringCache.state == CountState::Unlisted) List();
     const std::size_t c = StringClassOf(size);
     if (c != kStringClasses) {
-        const unsigned n = stringCache.count[c];
+        const unsigned char count = stringCache.count[c];
+        const std::size_t n = count & ~unsigned{kCacheShut};
         if (n < kBlocksPerStringClass) {
-            stringCache.blocks[c][n] = static_cast<char*>(block);
-            stringCache.count[c] = static_cast<unsigned char>(n + 1);
+            stringCache.texts[c][n] = static_cast<char*>(block) + kStringHeader;
+            stringCache.count[c] = static_cast<unsigned char>(count + 1);
             return;
         }
     }
@@ -146,6 +155,21 @@ long CountLiveStrings() {
     for (const StringCache* cache : counts.threads)
         total += __atomic_load_n(&cache->net, __ATOMIC_RELAXED) - Waiting(*cache);
     return total;
+}
+
+void SetStringsOutOfLine(bool outOfLine) {
+    StringCounts& counts = Strings();
+    std::lock_guard lock(counts.mutex);
+    stringsOutOfLine = outOfLine;
+    for (StringCache* cache : counts.threads) {
+        for (std::size_t c = 0; c < kStringClasses; ++c) {
+            const unsigned char count = __atomic_load_n(&cache->count[c], __ATOMIC_RELAXED);
+            if (count == kCacheClosed) continue;
+            __atomic_store_n(&cache->count[c],
+                             static_cast<unsigned char>(outOfLine ? count | kCacheShut : count & ~kCacheShut),
+                             __ATOMIC_RELAXED);
+        }
+    }
 }
 
 }  // namespace com::detail

@@ -25,6 +25,14 @@ void FreeStringBlock(void* block, std::size_t size);
 // Strings allocated and not yet freed, over every thread.
 long CountLiveStrings();
 
+// Set while tests make allocations fail (a budget of them, or calls of their
+// own): every allocation then takes the road out of line. Hidden: read
+// directly, not through the GOT.
+extern bool stringsOutOfLine [[gnu::visibility("hidden")]];
+// Sets stringsOutOfLine, and shuts every thread's cache with it (kCacheShut),
+// or opens them again.
+void SetStringsOutOfLine(bool outOfLine);
+
 // The class of a size, or kStringClasses for one too large to cache.
 inline std::size_t StringClassOf(std::size_t size) {
     const std::size_t c = (size - 1) / kStringClassBytes;

@@ -270,15 +270,17 @@ TEST_F(SasProviderWrittenTableTest, TextsOfNarrowColumnsEndWhereTheirColumnsEnd)
 }
 
 // Columns of 9 to 64 bytes, read in pieces whose last ends where the column
-// ends: a text's last byte in every piece and at each piece's edge, padding
-// of blanks and NULs in each piece, bytes outside ASCII in the first piece and
-// the last; and a 1-byte column at the row's end, read from the 8 bytes that
-// end there.
+// ends, or for up to 16 bytes in one load of 16 that may pass it: a text's
+// last byte in every piece and at each piece's edge, padding of blanks and
+// NULs in each piece, bytes outside ASCII in the first piece and the last; a
+// column of 12 bytes too near the row's end for a load of 16; and a 1-byte
+// column at the row's end, read from the 8 bytes that end there.
 TEST_F(SasProviderWrittenTableTest, TextsOfWideColumnsEndWhereTheirColumnsEnd) {
     using namespace std::string_literals;
     std::vector<sasgen::Column> columns;
     for (const std::uint32_t width : {9, 12, 15, 16, 17, 24, 31, 32, 33, 47, 48, 49, 63, 64})
         columns.push_back({"W" + std::to_string(width), sasgen::ColumnType::Text, width, "", ""});
+    columns.push_back({"NEAR", sasgen::ColumnType::Text, 12, "", ""});
     columns.push_back({"LAST", sasgen::ColumnType::Text, 1, "", ""});
     const auto row = [&](auto text) {
         std::vector<std::string> texts;

@@ -24,6 +24,13 @@ inline constexpr std::size_t kBlocksPerStringClass = 4;
 // count, so the one test of the count that each inline road makes also finds
 // the cache closed (no test of a state beside it: 2 instructions a string).
 inline constexpr unsigned char kCacheClosed = 0xFF;
+// Added to every open count of every thread while tests make allocations fail
+// (a budget of them, or calls of their own), so that the same one test sends
+// every allocation out of line, where a flag beside the counts took a test of
+// its own on every take (2 instructions a text). The blocks waiting stay
+// counted under it. Tests set budgets while no other thread makes or frees
+// strings.
+inline constexpr unsigned char kCacheShut = 0x80;
 // A BSTR's block: the 4-byte length 8-byte aligned before the text, which
 // ends in a NUL and one byte more, so an odd byte length still ends in a whole
 // NUL character.
@@ -52,11 +59,19 @@ enum class CountState : unsigned char { Unlisted, Listed, Ended };
 // 566.9 M for bench/sas's sas_provider_read on 200,000 rows of sasgen --bench
 // (a million texts: 32 instructions a text).
 struct StringCache {
-    char* blocks[kStringClasses][kBlocksPerStringClass];
     // Plain bytes: CountLiveStrings reads other threads' (atomically), which
     // tests ask while no other thread makes or frees strings; atomic bytes here
     // made the compiler compute each one's address first (3 M instructions).
+    // Bytes, not words: words took 3 instructions fewer a text, but the wide
+    // benchmark read slower with them (bench/sas's sas_provider_read on
+    // 100,000 rows of 100 columns of sasgen --bench, an AMD EPYC: 112.5 ms
+    // against 107.8 ms, the 25th percentile of 41 runs each; 4-byte counts
+    // as slow, and words placed after the blocks too).
     unsigned char count[kStringClasses + 1];  // the last, kUncachedClass's, always closed
+    // Each waiting block by its text, kStringHeader past its start, where a
+    // BSTR points: the inline roads then hand one out and take one back as it
+    // is (an instruction a take, one a free).
+    char* texts[kStringClasses][kBlocksPerStringClass];
     // Strings made less strings freed on this thread's slow roads (malloc and
     // free). The thread's live strings are this less the blocks waiting in its
     // cache: a block the inline roads take is one string more and one block
@@ -66,11 +81,6 @@ struct StringCache {
     CountState state;
 };
 extern constinit thread_local StringCache stringCache [[gnu::tls_model("local-exec")]];
-
-// Set while tests make allocations fail (a budget of them, or calls of their
-// own): every allocation then takes the road out of line. Hidden: read
-// directly, not through the GOT.
-extern bool stringsOutOfLine [[gnu::visibility("hidden")]];
 
 // The roads out of line: every case the cache's inline road does not settle.
 BSTR AllocateStringOutOfLine(const OLECHAR* strIn, UINT ui);
@@ -95,32 +105,45 @@ namespace com::detail {
 // with more room than its text needs and freed out of line goes back to its
 // text's class, which it more than fills.
 #define VELDRIN_TAKE_CACHED_STRING 1
-inline BSTR TakeCachedString(UINT ui, UINT room) {
-    if (room > kLongestCachedString || stringsOutOfLine) [[unlikely]]
-        return nullptr;
+// The class of the blocks that hold room units, kUncachedClass (whose count
+// is always closed) past the longest: a caller that keeps it takes its block
+// with no test of room (4 instructions a text of 9 to 64 bytes).
+constexpr std::size_t StringClassOfRoom(UINT room) {
+    return room > kLongestCachedString
+               ? kUncachedClass
+               : (kStringHeader + std::size_t{room} * sizeof(OLECHAR) + kStringTail - 1) / kStringClassBytes;
+}
+
+// TakeCachedString's road with the block's class already found.
+inline BSTR TakeCachedStringOfClass(UINT ui, std::size_t c) {
     const std::size_t bytes = std::size_t{ui} * sizeof(OLECHAR);
-    const std::size_t c = (kStringHeader + std::size_t{room} * sizeof(OLECHAR) + kStringTail - 1) / kStringClassBytes;
-    // 0 (none waiting) and kCacheClosed both fail the one test.
-    const unsigned n = stringCache.count[c] - 1u;
+    // 0 (none waiting), kCacheClosed and a count under kCacheShut all fail the
+    // one test.
+    const std::size_t n = stringCache.count[c] - 1u;
     if (n >= kBlocksPerStringClass) [[unlikely]]
         return nullptr;
     stringCache.count[c] = static_cast<unsigned char>(n);
-    char* block = stringCache.blocks[c][n];
+    char* text = stringCache.texts[c][n];
     const std::uint32_t length = static_cast<std::uint32_t>(bytes);
-    std::memcpy(block + kStringHeader - sizeof length, &length, sizeof length);
-    char* text = block + kStringHeader;
+    std::memcpy(text - sizeof length, &length, sizeof length);
     std::memset(text + bytes, 0, kStringTail);
     return reinterpret_cast<BSTR>(text);
+}
+
+inline BSTR TakeCachedString(UINT ui, UINT room) {
+    if (room > kLongestCachedString) [[unlikely]]
+        return nullptr;
+    return TakeCachedStringOfClass(ui, StringClassOfRoom(room));
 }
 
 inline BSTR TakeCachedString(UINT ui) {
     return TakeCachedString(ui, ui);
 }
 
-// Not the platform's: one more block waiting for TakeCachedString(ui, room),
-// whose class no string of ui units may have stocked; false when the cache
+// Not the platform's: one more block waiting for TakeCachedStringOfClass(ui,
+// c), whose class no string of ui units may have stocked; false when the cache
 // does not take it (closed, or tests make allocations fail).
-bool StockCachedString(UINT room);
+bool StockCachedString(std::size_t c);
 
 }  // namespace com::detail
 
@@ -157,11 +180,11 @@ BSTR SysAllocStringByteLen(LPCSTR psz, UINT len);
 inline void SysFreeString(BSTR bstrString) {
     using namespace com::detail;
     if (bstrString == nullptr) return;
-    char* block = reinterpret_cast<char*>(bstrString) - kStringHeader;
-    const unsigned char c = static_cast<unsigned char>(*block);
-    const unsigned n = stringCache.count[c];
+    char* text = reinterpret_cast<char*>(bstrString);
+    const std::size_t c = static_cast<unsigned char>(text[-static_cast<std::ptrdiff_t>(kStringHeader)]);
+    const std::size_t n = stringCache.count[c];
     if (n < kBlocksPerStringClass) [[likely]] {
-        stringCache.blocks[c][n] = block;
+        stringCache.texts[c][n] = text;
         stringCache.count[c] = static_cast<unsigned char>(n + 1);
         return;
     }

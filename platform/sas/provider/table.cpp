@@ -43,6 +43,14 @@ void SetType(VARIANT* out, VARTYPE type) {
     std::memcpy(out, &word, sizeof word);
 }
 
+// A missing number's end, apart: where the number's road shared its type's
+// store, GCC made the type in a register first for both (an instruction a
+// number).
+[[gnu::noinline]] HRESULT GiveNull(VARIANT* out) {
+    SetType(out, VT_NULL);
+    return S_OK;
+}
+
 // Every text road's end: the new string into out.
 HRESULT GiveText(VARIANT* out, BSTR text) {
     out->bstrVal = text;
@@ -50,14 +58,21 @@ HRESULT GiveText(VARIANT* out, BSTR text) {
     return S_OK;
 }
 
-#if defined(VELDRIN_TEXT_PIECES)
-constexpr bool kTextPieces = true;
+// The bits of kept up to its highest set one, kept's top bit clear: with a bit
+// below them, the highest is never missing, so no branch tests for zero, and
+// unsigned, so nothing widens it (3 instructions a text fewer).
+unsigned WidthOf(std::uint64_t kept) {
+    return 63u - static_cast<unsigned>(std::countl_zero(kept << 1 | 1));
+}
 
-// One bit a byte of piece that is neither blank nor NUL (only its 0x20 bit may
-// be set in those).
+#if defined(VELDRIN_TEXT_PIECES)
+// One bit a byte of an ASCII piece that is neither blank nor NUL (only its
+// 0x20 bit may be set in those). Its bytes less that bit are 0 or positive,
+// so one signed compare marks the kept ones, where an equal compare's mask
+// took two instructions more to invert.
 std::uint64_t KeptBytes(__m128i piece) {
     const __m128i kept = _mm_and_si128(piece, _mm_set1_epi8(static_cast<char>(~0x20)));
-    return ~static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(kept, _mm_setzero_si128()))) & 0xFFFF;
+    return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(kept, _mm_setzero_si128())));
 }
 
 // The pieces' kept bytes, piece I's from bit 16 * I. Folded, not looped: GCC
@@ -77,8 +92,6 @@ void StoreTerminator(BSTR text, std::size_t length) {
     const std::uint32_t terminator = 0;  // the NUL and the block's byte after it
     std::memcpy(text + length, &terminator, sizeof terminator);
 }
-#else
-constexpr bool kTextPieces = false;
 #endif
 
 }  // namespace
@@ -109,9 +122,15 @@ DataSetTable::DataSetTable(const std::string& hostPath, const std::string& displ
                         cell.kind = Cell::Kind::EndingAsciiText;
                         cell.offset = static_cast<std::uint32_t>(end - 8);
                     }
-                } else if (kTextPieces && column.length >= 9 && column.length <= 64) {
-                    cell.kind = Cell::Kind::LongAsciiText;
                 }
+#if defined(VELDRIN_TEXT_PIECES)
+                else if (column.length >= 9 && column.length <= 64) {
+                    const bool middle = column.length <= 16 && column.offset + std::uint64_t{16} <= rowHolds;
+                    cell.kind = middle ? Cell::Kind::MiddleAsciiText : Cell::Kind::LongAsciiText;
+                    cell.blockClass = static_cast<std::uint8_t>(
+                        com::detail::StringClassOfRoom(middle ? 16u : static_cast<UINT>(column.length)));
+                }
+#endif
             } else if (!number) {
                 cell.kind = Cell::Kind::Text;
             }
@@ -174,6 +193,7 @@ BSTR DataSetTable::Text(std::size_t column) {
 
 void DataSetTable::PlanRead(ado::ColumnRead& read) {
     const Cell& cell = cells_[read.column];
+    Cell placed = cell;
     if (cell.kind == Cell::Kind::PlainNumber)
         read.read = PlainNumberValue;
     else if (cell.kind == Cell::Kind::AsciiText)
@@ -183,13 +203,18 @@ void DataSetTable::PlanRead(ado::ColumnRead& read) {
     else if (cell.kind == Cell::Kind::EndingAsciiText)
         read.read = EndingAsciiTextValue;
 #if defined(VELDRIN_TEXT_PIECES)
-    else if (cell.kind == Cell::Kind::LongAsciiText)
+    else if (cell.kind == Cell::Kind::LongAsciiText) {
         read.read = cell.length <= 16   ? HalvedAsciiTextValue
                     : cell.length <= 32 ? PiecedAsciiTextValue<2>
                     : cell.length <= 48 ? PiecedAsciiTextValue<3>
                                         : PiecedAsciiTextValue<4>;
+        placed.lastPiece = static_cast<std::uint16_t>(cell.length - (cell.length <= 16 ? 8 : 16));
+    } else if (cell.kind == Cell::Kind::MiddleAsciiText) {
+        read.read = MiddleAsciiTextValue;
+        placed.ownBytes = static_cast<std::uint16_t>((1u << cell.length) - 1);
+    }
 #endif
-    read.place = std::bit_cast<std::uint64_t>(cell);
+    read.place = std::bit_cast<std::uint64_t>(placed);
 }
 
 // Once per value read: a number of 8 bytes in this machine's order is read
@@ -200,12 +225,10 @@ HRESULT DataSetTable::PlainNumberValue(const ado::ColumnRead& read, VARIANT* out
     std::uint64_t bits;
     std::memcpy(&bits, table.cursor_.Row() + cell.offset, sizeof bits);
     const double number = std::bit_cast<double>(bits);
-    if (number == number) [[likely]] {  // every SAS missing value is a NaN
-        SetType(out, VT_R8);
-        out->dblVal = number;
-    } else {
-        SetType(out, VT_NULL);
-    }
+    if (number != number) [[unlikely]]  // every SAS missing value is a NaN
+        return GiveNull(out);
+    SetType(out, VT_R8);
+    out->dblVal = number;
     return S_OK;
 }
 
@@ -240,7 +263,7 @@ HRESULT DataSetTable::ShortAsciiTextOf(std::uint64_t word, const ado::ColumnRead
         return TextThroughValue(nullptr, read, out);
     // A byte is blank or NUL exactly when only its 0x20 bit may be set.
     const std::uint64_t kept = word & ~0x2020202020202020ull;
-    const std::size_t length = static_cast<std::size_t>(std::bit_width(kept) + 7) / 8;
+    const std::size_t length = (WidthOf(kept) + 7) / 8;
 #if defined(VELDRIN_TEXT_PIECES)
     static_assert(com::detail::kStringClassBytes >= com::detail::kStringHeader + 8 * sizeof(OLECHAR) + 4);
     BSTR text = com::detail::TakeCachedString(static_cast<UINT>(length));
@@ -263,7 +286,8 @@ HRESULT DataSetTable::ShortAsciiTextValue(const ado::ColumnRead& read, VARIANT* 
     const Cell cell = CellOf(read);
     std::uint64_t word;
     std::memcpy(&word, table.cursor_.Row() + cell.offset, sizeof word);
-    return ShortAsciiTextOf(word & ~std::uint64_t{0} >> cell.bitsPast, read, out);
+    // Shifted off and back, where a mask took an instruction more to make.
+    return ShortAsciiTextOf(word << cell.bitsPast >> cell.bitsPast, read, out);
 }
 
 // A column of up to 8 bytes too near the row's end for ShortAsciiTextValue's
@@ -293,18 +317,39 @@ HRESULT DataSetTable::HalvedAsciiTextValue(const ado::ColumnRead& read, VARIANT*
     const auto& table = static_cast<const DataSetTable&>(*read.table);
     const Cell cell = CellOf(read);
     const std::uint8_t* bytes = table.cursor_.Row() + cell.offset;
-    const std::size_t last = cell.length - 8u;
+    const std::size_t last = cell.lastPiece;
     const __m128i halves = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)),
                                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + last)));
     if (_mm_movemask_epi8(halves) != 0) [[unlikely]]
         return TextThroughValue(nullptr, read, out);
     const std::uint64_t kept = KeptBytes(halves);
-    const std::size_t length = static_cast<std::size_t>(std::bit_width((kept & 0xFF) | (kept >> 8) << last));
-    BSTR text = com::detail::TakeCachedString(static_cast<UINT>(length), cell.length);
+    const std::size_t length = WidthOf((kept & 0xFF) | (kept >> 8) << last);
+    BSTR text = com::detail::TakeCachedStringOfClass(static_cast<UINT>(length), cell.blockClass);
     if (text == nullptr) [[unlikely]]
         return TextInNewBlock(read, out);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(text), _mm_unpacklo_epi8(halves, _mm_setzero_si128()));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(text + last), _mm_unpackhi_epi8(halves, _mm_setzero_si128()));
+    StoreTerminator(text, length);
+    return GiveText(out, text);
+}
+
+// A text of 9 to 16 bytes in one load of 16 bytes, the bytes past the column
+// dropped from its masks by its own bytes' bits, and widened whole (whatever
+// past its text the block is given, its terminator overwrites or follows):
+// 6 instructions a text fewer than in two halves.
+HRESULT DataSetTable::MiddleAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept {
+    const auto& table = static_cast<const DataSetTable&>(*read.table);
+    const Cell cell = CellOf(read);
+    const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.cursor_.Row() + cell.offset));
+    const std::uint64_t own = cell.ownBytes;
+    if ((static_cast<std::uint64_t>(_mm_movemask_epi8(piece)) & own) != 0) [[unlikely]]
+        return TextThroughValue(nullptr, read, out);
+    // Past the column, bytes outside ASCII may mark themselves kept too.
+    const std::size_t length = WidthOf(KeptBytes(piece) & own);
+    BSTR text = com::detail::TakeCachedStringOfClass(static_cast<UINT>(length), cell.blockClass);
+    if (text == nullptr) [[unlikely]]
+        return TextInNewBlock(read, out);
+    StoreWidened(piece, text, 0);
     StoreTerminator(text, length);
     return GiveText(out, text);
 }
@@ -315,7 +360,7 @@ HRESULT DataSetTable::PiecedAsciiTextValue(const ado::ColumnRead& read, VARIANT*
     const auto& table = static_cast<const DataSetTable&>(*read.table);
     const Cell cell = CellOf(read);
     const std::uint8_t* bytes = table.cursor_.Row() + cell.offset;
-    const std::size_t last = cell.length - 16u;
+    const std::size_t last = cell.lastPiece;
     __m128i pieces[Pieces];
     for (std::size_t i = 0; i + 1 < Pieces; ++i)
         pieces[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
@@ -326,8 +371,9 @@ HRESULT DataSetTable::PiecedAsciiTextValue(const ado::ColumnRead& read, VARIANT*
         return TextThroughValue(nullptr, read, out);
     const std::uint64_t kept = KeptBytes(pieces, std::make_index_sequence<Pieces - 1>{}) | KeptBytes(pieces[Pieces - 1])
                                                                                                << last;
-    const std::size_t length = static_cast<std::size_t>(std::bit_width(kept));
-    BSTR text = com::detail::TakeCachedString(static_cast<UINT>(length), cell.length);
+    // 4 pieces fill the mask to its top bit.
+    const std::size_t length = Pieces < 4 ? WidthOf(kept) : static_cast<std::size_t>(std::bit_width(kept));
+    BSTR text = com::detail::TakeCachedStringOfClass(static_cast<UINT>(length), cell.blockClass);
     if (text == nullptr) [[unlikely]]
         return TextInNewBlock(read, out);
     for (std::size_t i = 0; i + 1 < Pieces; ++i) StoreWidened(pieces[i], text, 16 * i);
@@ -337,7 +383,7 @@ HRESULT DataSetTable::PiecedAsciiTextValue(const ado::ColumnRead& read, VARIANT*
 }
 
 HRESULT DataSetTable::TextInNewBlock(const ado::ColumnRead& read, VARIANT* out) noexcept {
-    if (com::detail::StockCachedString(CellOf(read).length)) return read.read(read, out);
+    if (com::detail::StockCachedString(CellOf(read).blockClass)) return read.read(read, out);
     return read.throughValue(read, out);
 }
 #endif

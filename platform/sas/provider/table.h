@@ -39,22 +39,46 @@ class DataSetTable final : public ado::Table {
             // end: its offset is that load's place.
             EndingAsciiText,
             LongAsciiText,  // an AsciiText of 9 to 64 bytes, read in pieces
-            Text,           // any other: through Value
+            // An AsciiText of 9 to 16 bytes with 16 bytes of the row from its
+            // place.
+            MiddleAsciiText,
+            Text,  // any other: through Value
         };
         std::uint32_t offset;  // within a row
-        std::uint16_t length;  // bytes in a row, for the ASCII texts
+        union {
+            std::uint16_t length;  // bytes in a row, for the ASCII texts
+            // A LongAsciiText's in its read's place (PlanRead), for its
+            // length: where its last piece starts, the one sum of the length
+            // its road needs, so that it is loaded as it is used (an
+            // instruction a text).
+            std::uint16_t lastPiece;
+            // A MiddleAsciiText's in its read's place, for its length: a bit
+            // for each byte of its 16-byte load that is its own.
+            std::uint16_t ownBytes;
+        };
         Kind kind;
-        // A ShortAsciiText's and an EndingAsciiText's: the bits of its 8-byte
-        // load that are not its own, kept here so that its road shifts them
-        // off with no sums first.
-        std::uint8_t bitsPast;
+        union {
+            // A ShortAsciiText's and an EndingAsciiText's: the bits of its
+            // 8-byte load that are not its own, kept here so that its road
+            // shifts them off with no sums first.
+            std::uint8_t bitsPast;
+            // A LongAsciiText's and a MiddleAsciiText's: the string cache's
+            // class of a block with room for all it writes, found once here,
+            // not on every text.
+            std::uint8_t blockClass;
+        };
     };
     static_assert(sizeof(Cell) == 8);
-    // Copied, not bit_cast: then each field is one load of its own, where the
-    // whole record's load took an instruction more a text to take apart.
+    // Copied field by field, not bit_cast nor copied whole: then each field is
+    // one load of its own, where GCC loaded the whole record and took it apart
+    // (2 instructions a short text).
     static Cell CellOf(const ado::ColumnRead& read) {
+        const char* place = reinterpret_cast<const char*>(&read.place);
         Cell cell;
-        std::memcpy(&cell, &read.place, sizeof cell);
+        std::memcpy(&cell.offset, place + offsetof(Cell, offset), sizeof cell.offset);
+        std::memcpy(&cell.length, place + offsetof(Cell, length), sizeof cell.length);
+        std::memcpy(&cell.kind, place + offsetof(Cell, kind), sizeof cell.kind);
+        std::memcpy(&cell.bitsPast, place + offsetof(Cell, bitsPast), sizeof cell.bitsPast);
         return cell;
     }
     // Field.Value's roads (PlanRead), the column's cell in read.place: a
@@ -71,9 +95,11 @@ class DataSetTable final : public ado::Table {
     // A LongAsciiText of 9 to 16 bytes in two 8-byte halves, and one of up to
     // 16 * Pieces bytes in 16-byte pieces.
     static HRESULT HalvedAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept;
+    // A MiddleAsciiText in one load.
+    static HRESULT MiddleAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept;
     template <std::size_t Pieces>
     static HRESULT PiecedAsciiTextValue(const ado::ColumnRead& read, VARIANT* out) noexcept;
-    // A LongAsciiText's road found no block of its width's class waiting (the
+    // A Long or MiddleAsciiText's road found no block of its class waiting (the
     // column's first text): it is taken again once the cache holds one.
     [[gnu::noinline]] static HRESULT TextInNewBlock(const ado::ColumnRead& read, VARIANT* out) noexcept;
     // Frees text (when there is one) and gives read.throughValue's answer.
