@@ -14,22 +14,25 @@ constexpr std::size_t kReadSize = 256 * 1024;
 }  // namespace
 
 PageReads::PageReads(const Source& source, std::size_t pageSize) : source_(source) {
-    if (pageSize < kReadSize / 4) held_.resize(kReadSize);
+    if (pageSize >= kReadSize / 4) return;
+    held_ = PopulatedBytes(kReadSize);
+    held_.Populate(0, kReadSize);
 }
 
 void PageReads::Read(std::uint64_t offset, std::span<std::uint8_t> out) {
+    const std::span<std::uint8_t> held = held_.Bytes();
     const auto holds = [&] { return offset >= heldOffset_ && offset - heldOffset_ + out.size() <= heldSize_; };
-    if (!holds() && !held_.empty() && offset < source_.Size()) {
+    if (!holds() && !held.empty() && offset < source_.Size()) {
         heldOffset_ = offset;
-        heldSize_ = static_cast<std::size_t>(std::min<std::uint64_t>(held_.size(), source_.Size() - offset));
+        heldSize_ = static_cast<std::size_t>(std::min<std::uint64_t>(held.size(), source_.Size() - offset));
         try {
-            source_.Read(offset, {held_.data(), heldSize_});
+            source_.Read(offset, held.first(heldSize_));
         } catch (const FormatError&) {
             heldSize_ = 0;  // the page alone says what failed, and where
         }
     }
     if (holds()) {
-        std::memcpy(out.data(), held_.data() + (offset - heldOffset_), out.size());
+        std::memcpy(out.data(), held.data() + (offset - heldOffset_), out.size());
         return;
     }
     source_.Read(offset, out);

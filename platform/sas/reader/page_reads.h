@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
+#include "populated_bytes.h"
 #include "source.h"
 
 namespace sas::detail {
@@ -23,7 +23,7 @@ class PageReads {
 
   private:
     const Source& source_;
-    std::vector<std::uint8_t> held_;  // empty where pages are large enough to read alone
+    PopulatedBytes held_;  // none where pages are large enough to read alone
     std::uint64_t heldOffset_ = 0;
     std::size_t heldSize_ = 0;
 };

@@ -27,11 +27,12 @@ std::size_t PagesAhead(const DataSetState& state) {
 // read ahead and starts no thread; nor does a process that cannot start one.
 PageSupply::PageSupply(std::shared_ptr<const DataSetState> state)
     : state_(std::move(state)), reads_(*state_->source, state_->header.pageSize) {
-    if (state_->pageCount < 2) {
-        pages_.resize(1);
-        return;
-    }
-    pages_.resize(PagesAhead(*state_));
+    const std::size_t pageSize = state_->header.pageSize;
+    pages_.resize(state_->pageCount < 2 ? 1 : PagesAhead(*state_));
+    pageBytes_ = PopulatedBytes(pages_.size() * pageSize);
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+        pages_[i].bytes = pageBytes_.Bytes().subspan(i * pageSize, pageSize);
+    if (pages_.size() == 1) return;
     try {
         thread_ = std::thread(&PageSupply::PrepareAhead, this);
     } catch (const std::system_error&) {
@@ -73,8 +74,12 @@ const PreparedPage* PageSupply::Next() {
 }
 
 // Fills each page once the walk has given back the one it held, so the
-// walk's own page is never written under it.
+// walk's own page is never written under it. The first page's bytes are
+// populated before it is read, the others' once it is out, as many as the
+// data set has pages for.
 void PageSupply::PrepareAhead() {
+    const std::size_t pageSize = state_->header.pageSize;
+    pageBytes_.Populate(0, pageSize);
     for (std::uint64_t index = 0; index < state_->pageCount; ++index) {
         {
             std::unique_lock lock(mutex_);
@@ -86,9 +91,16 @@ void PageSupply::PrepareAhead() {
             if (stopping_) return;
         }
         PreparePage(*state_, index, reads_, pages_[index % pages_.size()]);
-        const std::lock_guard lock(mutex_);
-        preparedCount_ = index + 1;
-        if (walkWaitsFor_ != 0 && preparedCount_ >= walkWaitsFor_) prepared_.notify_one();
+        {
+            const std::lock_guard lock(mutex_);
+            preparedCount_ = index + 1;
+            if (walkWaitsFor_ != 0 && preparedCount_ >= walkWaitsFor_) prepared_.notify_one();
+        }
+        if (index == 0) {
+            const std::size_t slots =
+                static_cast<std::size_t>(std::min<std::uint64_t>(pages_.size(), state_->pageCount));
+            pageBytes_.Populate(pageSize, (slots - 1) * pageSize);
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dataset_state.h"
+#include "populated_bytes.h"
 #include "prepared_page.h"
 
 namespace sas::detail {
@@ -38,6 +39,7 @@ class PageSupply {
 
     std::shared_ptr<const DataSetState> state_;
     PageReads reads_;                  // by whichever thread prepares the pages
+    PopulatedBytes pageBytes_;         // each page's bytes, one page size apiece
     std::vector<PreparedPage> pages_;  // page i in pages_[i % size]
     std::uint64_t taken_ = 0;          // the walk's own
     std::mutex mutex_;

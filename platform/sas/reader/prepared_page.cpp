@@ -33,7 +33,6 @@ const std::uint8_t* DeletedFlags(const DataSetState& state, const Page& view, co
 
 void Load(const DataSetState& state, std::uint64_t index, PageReads& reads, PreparedPage& page) {
     const Header& header = state.header;
-    page.bytes.resize(header.pageSize);
     reads.Read(state.PageOffset(index), page.bytes);
     page.where = state.Where(index);
     const Page view = ParsePage(page.bytes, header, page.where);

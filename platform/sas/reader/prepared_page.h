@@ -23,8 +23,8 @@ struct RowSubheader {
 };
 
 struct PreparedPage {
-    std::vector<std::uint8_t> bytes;
-    std::string where;  // "page 3 of cars.sas7bdat"
+    std::span<std::uint8_t> bytes;  // a page size of its owner's, filled by PreparePage
+    std::string where;              // "page 3 of cars.sas7bdat"
     // Reading or checking the page failed: thrown when the walk reaches the
     // page, before any of its rows.
     std::exception_ptr failure;
