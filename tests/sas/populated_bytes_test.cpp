@@ -14,6 +14,18 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 #if defined(__linux__)
 long ThreadPageFaults() {
     rusage usage{};
@@ -33,6 +45,7 @@ bool SystemPopulates() {
 TEST(PopulatedBytes, WritingPopulatedPagesTakesNoFault) {
 #if defined(__linux__)
     if (!SystemPopulates()) GTEST_SKIP() << "this kernel cannot populate pages (Linux 5.14 or later can)";
+    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer's shadow of the buffer faults in as each write is checked";
     constexpr std::size_t kSize = 1u << 20;
     sas::detail::PopulatedBytes bytes(kSize);
     // A part at an odd place and size, then the rest: whole pages of each are populated.
