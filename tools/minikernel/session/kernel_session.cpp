@@ -8,7 +8,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 #include "language/reader.h"
@@ -18,6 +17,7 @@
 #include "session/link_reader.h"
 #include "session/link_writer.h"
 #include "session/message_notes.h"
+#include "session/program_exit.h"
 #include "windows_command_line.h"
 
 namespace minikernel {
@@ -407,24 +407,18 @@ std::string KernelSession::WaitForProgram() {
     if (pid_ <= 0) {
         return "did not start";
     }
-    const auto deadline = std::chrono::steady_clock::now() + exitGrace;
     int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(static_cast<pid_t>(pid_), &status, WNOHANG);
-        if (done == static_cast<pid_t>(pid_)) {
-            break;
-        }
-        if (done < 0) {
-            return "could not be waited for";
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(static_cast<pid_t>(pid_), SIGKILL);
-            waitpid(static_cast<pid_t>(pid_), &status, 0);
-            ctrl_c::ProgramGone();
-            pid_ = 0;
-            return "did not exit within 10 seconds of the link closing and was killed";
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const ProgramExit exit =
+        AwaitProgramExit(static_cast<pid_t>(pid_), std::chrono::steady_clock::now() + exitGrace, status);
+    if (exit == ProgramExit::Unwaitable) {
+        return "could not be waited for";
+    }
+    if (exit == ProgramExit::StillRunning) {
+        kill(static_cast<pid_t>(pid_), SIGKILL);
+        waitpid(static_cast<pid_t>(pid_), &status, 0);
+        ctrl_c::ProgramGone();
+        pid_ = 0;
+        return "did not exit within 10 seconds of the link closing and was killed";
     }
     ctrl_c::ProgramGone();
     pid_ = 0;
