@@ -89,7 +89,10 @@ MLINK MLOpenArgcArgv(MLENV env, int argc, char** argv, int* error) {
     OptionsError oe;
     if (!parse_link_options(argc, argv, options, oe)) return refuse(env, error, oe.code, oe.text);
 
-    auto link = std::make_unique<MLink>();
+    // Not value-initialised: that zeroed the 256 KiB send buffer, whose 64 pages
+    // then each took a first-touch fault (0.7 ms of every open on the benchmark
+    // machines); the buffer is written before it is sent.
+    auto link = std::make_unique_for_overwrite<MLink>();
     link->env = env;
     TransportError te;
     switch (options.mode) {
