@@ -1,6 +1,7 @@
 #include "page_supply.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 namespace sas::detail {
@@ -8,9 +9,14 @@ namespace {
 
 // Pages kept ahead: about this many bytes of them, decoded rows included.
 // Pages of 4 KiB (ReadStat's) fit 256: at 16 the two threads woke each other
-// every 8 pages, 9,395 futex calls for rs1m where 426 do now.
+// every 8 pages (9,395 futex calls for rs1m, where 426 did at 256 when each
+// side woke the other).
 constexpr std::uint64_t kBytesAhead = 2u << 20;
 constexpr std::uint64_t kMostPagesAhead = 256;
+// Half the pages kept ahead last the walk 0.5 ms or more on the benchmark's
+// data sets: the thread, looking this often, resumes well before the walk
+// could catch up.
+constexpr std::chrono::microseconds kFreePagesLook{100};
 
 // A page's decoded rows take up to DecodedRoom; in a file that names no
 // compression, only rows stored as they are, in no more bytes than the page.
@@ -43,18 +49,17 @@ PageSupply::~PageSupply() {
     if (!thread_.joinable()) return;
     {
         const std::lock_guard lock(mutex_);
-        stopping_ = true;
+        stopping_.store(true, std::memory_order_relaxed);
     }
-    givenBack_.notify_one();
+    stopped_.notify_one();
     thread_.join();
 }
 
-// Each side wakes the other only once half the pages are free or ready, not
-// for every page: a wake costs a switch of threads (rs1m's 4,096 pages of
-// 23 KB took 0.30 s of system time woken page by page, 0.08 s so, against
-// 0.05 s with no thread). The first page is the exception: nothing can be
-// read before it, and waiting for half the pages with it kept the open of a
-// large data set waiting 3 to 5 ms, where it now takes 1 to 2.
+// The walk's thread makes no system call while the thread keeps ahead of it:
+// it hands pages back through a counter, and the thread looks for free pages
+// every kFreePagesLook while it has none, never woken for them (woken, each
+// wake cost the walk a system call, and taking a lock with each page made the
+// two threads contend for it: 2 to 3% of the walk's time on rs1m).
 const PreparedPage* PageSupply::Next() {
     const std::uint64_t count = state_->pageCount;
     if (taken_ >= count) return nullptr;
@@ -62,15 +67,28 @@ const PreparedPage* PageSupply::Next() {
         PreparePage(*state_, taken_++, reads_, pages_[0]);
         return &pages_[0];
     }
-    std::unique_lock lock(mutex_);
-    givenBackCount_ = taken_;
-    if (threadWaits_ && ThreadMayResume(preparedCount_)) givenBack_.notify_one();
-    if (preparedCount_ <= taken_) {
-        walkWaitsFor_ = taken_ == 0 ? 1 : std::min<std::uint64_t>(count, taken_ + pages_.size() / 2);
-        prepared_.wait(lock, [&] { return preparedCount_ >= walkWaitsFor_; });
-        walkWaitsFor_ = 0;
-    }
+    givenBackCount_.store(taken_, std::memory_order_release);
+    if (preparedCount_.load(std::memory_order_acquire) <= taken_) [[unlikely]]
+        AwaitPrepared();
     return &pages_[taken_++ % pages_.size()];
+}
+
+// A walk that ran out sleeps for one page the first time, twice as many each
+// time after, up to half the pages kept: a thread that falls behind now and
+// then (at the start, or put off the processor) holds the walk up no longer
+// than it must, and one that stays behind (decompressing) wakes it seldom.
+// Sleeping for half the pages each time, the walk stood still at the start of
+// rs1m until 129 pages were in, while the thread's first touch of each page's
+// memory made it slower than the walk.
+void PageSupply::AwaitPrepared() {
+    const std::uint64_t wanted = std::min<std::uint64_t>(state_->pageCount, taken_ + walkStep_);
+    walkStep_ = std::min<std::uint64_t>(2 * walkStep_, std::max<std::size_t>(1, pages_.size() / 2));
+    std::unique_lock lock(mutex_);
+    // The thread stores its count, then reads this; the walk stores this, then
+    // reads the count: one of the two sees the other's store.
+    walkWaitsFor_.store(wanted, std::memory_order_seq_cst);
+    prepared_.wait(lock, [&] { return preparedCount_.load(std::memory_order_seq_cst) >= wanted; });
+    walkWaitsFor_.store(0, std::memory_order_relaxed);
 }
 
 // Fills each page once the walk has given back the one it held, so the
@@ -81,20 +99,19 @@ void PageSupply::PrepareAhead() {
     const std::size_t pageSize = state_->header.pageSize;
     pageBytes_.Populate(0, pageSize);
     for (std::uint64_t index = 0; index < state_->pageCount; ++index) {
-        {
+        if (index - givenBackCount_.load(std::memory_order_acquire) >= pages_.size()) {
             std::unique_lock lock(mutex_);
-            if (index - givenBackCount_ >= pages_.size()) {
-                threadWaits_ = true;
-                givenBack_.wait(lock, [&] { return stopping_ || ThreadMayResume(index); });
-                threadWaits_ = false;
-            }
-            if (stopping_) return;
+            while (!stopping_.load(std::memory_order_relaxed) && !ThreadMayResume(index))
+                stopped_.wait_for(lock, kFreePagesLook);
         }
+        if (stopping_.load(std::memory_order_relaxed)) return;
         PreparePage(*state_, index, reads_, pages_[index % pages_.size()]);
-        {
+        preparedCount_.store(index + 1, std::memory_order_seq_cst);
+        const std::uint64_t wanted = walkWaitsFor_.load(std::memory_order_seq_cst);
+        if (wanted != 0 && index + 1 >= wanted) {
+            // Under the lock, so that the walk is either asleep or yet to look at the count.
             const std::lock_guard lock(mutex_);
-            preparedCount_ = index + 1;
-            if (walkWaitsFor_ != 0 && preparedCount_ >= walkWaitsFor_) prepared_.notify_one();
+            prepared_.notify_one();
         }
         if (index == 0) {
             const std::size_t slots =

@@ -6,6 +6,7 @@
 // within the noise (0.36 where 0.37), for about a tenth more CPU.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -34,23 +35,27 @@ class PageSupply {
 
   private:
     void PrepareAhead();
-    // Under mutex_: whether the thread, stopped for want of a free page, may go on.
-    bool ThreadMayResume(std::uint64_t index) const { return index - givenBackCount_ <= pages_.size() / 2; }
+    void AwaitPrepared();
+    // Whether the thread, stopped for want of a free page, may go on.
+    bool ThreadMayResume(std::uint64_t index) const {
+        return index - givenBackCount_.load(std::memory_order_acquire) <= pages_.size() / 2;
+    }
 
     std::shared_ptr<const DataSetState> state_;
     PageReads reads_;                  // by whichever thread prepares the pages
     PopulatedBytes pageBytes_;         // each page's bytes, one page size apiece
     std::vector<PreparedPage> pages_;  // page i in pages_[i % size]
     std::uint64_t taken_ = 0;          // the walk's own
+    std::uint64_t walkStep_ = 1;       // the walk's own: how many pages it waits for when it runs out
+    std::atomic<std::uint64_t> preparedCount_{0};
+    std::atomic<std::uint64_t> givenBackCount_{0};
+    std::atomic<std::uint64_t> walkWaitsFor_{0};  // the count of prepared pages the walk sleeps for, or 0
+    std::atomic<bool> stopping_{false};
+    // For sleeping only: neither side takes it while the other is ahead.
     std::mutex mutex_;
-    std::condition_variable prepared_;   // pages for the waiting walk
-    std::condition_variable givenBack_;  // free pages for the waiting thread, or the supply goes
-    std::uint64_t preparedCount_ = 0;
-    std::uint64_t givenBackCount_ = 0;
-    std::uint64_t walkWaitsFor_ = 0;  // the count of prepared pages the walk waits for, or 0
-    bool threadWaits_ = false;
-    bool stopping_ = false;
-    std::thread thread_;  // not started: the walk's thread prepares each page as it takes it
+    std::condition_variable prepared_;  // pages for the sleeping walk
+    std::condition_variable stopped_;   // the supply goes, for the thread between its looks for free pages
+    std::thread thread_;                // not started: the walk's thread prepares each page as it takes it
 };
 
 }  // namespace sas::detail
