@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
@@ -15,6 +16,7 @@
 #include "read_everything.h"
 #include "sas/cursor.h"
 #include "sas/dataset.h"
+#include "scratch_folder.h"
 #include "written_data_set.h"
 
 namespace fs = std::filesystem;
@@ -257,6 +259,33 @@ TEST(SasDamagedInputTest, ALaterPageFailsWhereItIsDamagedAfterEveryRowBeforeIt) 
     const auto [read, message] = RowsBeforeFailure(bytes);
     EXPECT_EQ(read, rowsBefore);
     EXPECT_EQ(message.rfind(where + ": subheader pointer 1 points past the page (offset 70000", 0), 0u) << message;
+}
+
+// A file cut short after it was opened fails at its first missing page, with
+// every row of the pages before it read, though the pages ahead are read many
+// at a time and the read that meets the cut holds pages that are all there.
+TEST(SasDamagedInputTest, AFileCutShortOnceOpenFailsAtItsFirstMissingPageAfterEveryRowBeforeIt) {
+    const std::vector<std::uint8_t> written = ManyPages();
+    const std::size_t page = (written.size() - kHeader) / kSmallPage - 3;
+    int rowsBefore = 0;
+    for (std::size_t p = 0; p < page; ++p) rowsBefore += static_cast<int>(RowPointers(written, p).size());
+    const veldrin::testing::ScratchFolder folder;
+    const fs::path path = folder.path() / "cars.sas7bdat";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(written.data()), static_cast<std::streamsize>(written.size()));
+    const sas::DataSet dataSet = sas::DataSet::Open(path.string(), "cars.sas7bdat");
+    fs::resize_file(path, kHeader + page * kSmallPage + 100);
+    int rows = 0;
+    std::string message;
+    try {
+        sas::Cursor cursor(dataSet);
+        while (cursor.Next()) ++rows;
+    } catch (const sas::FormatError& error) {
+        message = error.what();
+    }
+    EXPECT_EQ(rows, rowsBefore);
+    EXPECT_EQ(message, "cars.sas7bdat: cannot read 4096 bytes at offset " +
+                           std::to_string(kHeader + page * kSmallPage) + " (the file is shorter)");
 }
 
 // A cursor may go at any row, with the pages ahead of it still being read.

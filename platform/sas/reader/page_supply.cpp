@@ -4,6 +4,8 @@
 #include <chrono>
 #include <system_error>
 
+#include "sas/format_error.h"
+
 namespace sas::detail {
 namespace {
 
@@ -17,6 +19,10 @@ constexpr std::uint64_t kMostPagesAhead = 256;
 // data sets: the thread, looking this often, resumes well before the walk
 // could catch up.
 constexpr std::chrono::microseconds kFreePagesLook{100};
+// The most the thread reads at once: ReadStat's pages of 4 KiB took a system
+// call each, a quarter of the time that reading every value of such a file
+// takes (22,731 calls for rs1m).
+constexpr std::size_t kBytesRead = 256 * 1024;
 
 // A page's decoded rows take up to DecodedRoom; in a file that names no
 // compression, only rows stored as they are, in no more bytes than the page.
@@ -31,8 +37,7 @@ std::size_t PagesAhead(const DataSetState& state) {
 
 // The first page is wanted at once, so a data set of one page has nothing to
 // read ahead and starts no thread; nor does a process that cannot start one.
-PageSupply::PageSupply(std::shared_ptr<const DataSetState> state)
-    : state_(std::move(state)), reads_(*state_->source, state_->header.pageSize) {
+PageSupply::PageSupply(std::shared_ptr<const DataSetState> state) : state_(std::move(state)) {
     const std::size_t pageSize = state_->header.pageSize;
     pages_.resize(state_->pageCount < 2 ? 1 : PagesAhead(*state_));
     pageBytes_ = PopulatedBytes(pages_.size() * pageSize);
@@ -64,13 +69,41 @@ const PreparedPage* PageSupply::Next() {
     const std::uint64_t count = state_->pageCount;
     if (taken_ >= count) return nullptr;
     if (!thread_.joinable()) {
-        PreparePage(*state_, taken_++, reads_, pages_[0]);
-        return &pages_[0];
+        givenBackCount_.store(taken_, std::memory_order_relaxed);
+        const std::uint64_t index = taken_++;
+        if (index >= readEnd_) ReadAhead(index);
+        PreparedPage& page = pages_[index % pages_.size()];
+        PreparePage(*state_, index, page, index < readEnd_);
+        return &page;
     }
     givenBackCount_.store(taken_, std::memory_order_release);
     if (preparedCount_.load(std::memory_order_acquire) <= taken_) [[unlikely]]
         AwaitPrepared();
     return &pages_[taken_++ % pages_.size()];
+}
+
+// The pages from index on that have free places one after another, up to
+// kBytesRead of them, in one read straight into those places. Read first
+// into a buffer of their own, they were copied page by page into their
+// places: a fifth of the thread's time on rs1m, and 320 KiB more memory at
+// the peak (4.6 MiB where 4.3). The first page is read alone, so that the
+// walk can begin. A read that fails leaves each page to be read alone, to
+// say what failed where.
+void PageSupply::ReadAhead(std::uint64_t index) {
+    const std::size_t pageSize = state_->header.pageSize;
+    const std::size_t slot = static_cast<std::size_t>(index % pages_.size());
+    const std::uint64_t free = givenBackCount_.load(std::memory_order_acquire) + pages_.size() - index;
+    const std::uint64_t pages = index == 0
+                                    ? 1
+                                    : std::min<std::uint64_t>({std::max<std::size_t>(1, kBytesRead / pageSize),
+                                                               pages_.size() - slot, free, state_->pageCount - index});
+    try {
+        state_->source->Read(state_->PageOffset(index),
+                             pageBytes_.Bytes().subspan(slot * pageSize, static_cast<std::size_t>(pages) * pageSize));
+        readEnd_ = index + pages;
+    } catch (const FormatError&) {
+        readEnd_ = index;
+    }
 }
 
 // A walk that ran out sleeps for one page the first time, twice as many each
@@ -105,7 +138,8 @@ void PageSupply::PrepareAhead() {
                 stopped_.wait_for(lock, kFreePagesLook);
         }
         if (stopping_.load(std::memory_order_relaxed)) return;
-        PreparePage(*state_, index, reads_, pages_[index % pages_.size()]);
+        if (index >= readEnd_) ReadAhead(index);
+        PreparePage(*state_, index, pages_[index % pages_.size()], index < readEnd_);
         preparedCount_.store(index + 1, std::memory_order_seq_cst);
         const std::uint64_t wanted = walkWaitsFor_.load(std::memory_order_seq_cst);
         if (wanted != 0 && index + 1 >= wanted) {

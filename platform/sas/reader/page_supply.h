@@ -35,6 +35,7 @@ class PageSupply {
 
   private:
     void PrepareAhead();
+    void ReadAhead(std::uint64_t index);
     void AwaitPrepared();
     // Whether the thread, stopped for want of a free page, may go on.
     bool ThreadMayResume(std::uint64_t index) const {
@@ -42,8 +43,8 @@ class PageSupply {
     }
 
     std::shared_ptr<const DataSetState> state_;
-    PageReads reads_;                  // by whichever thread prepares the pages
     PopulatedBytes pageBytes_;         // each page's bytes, one page size apiece
+    std::uint64_t readEnd_ = 0;        // the pages before it are in their places; the thread's, or the walk's with none
     std::vector<PreparedPage> pages_;  // page i in pages_[i % size]
     std::uint64_t taken_ = 0;          // the walk's own
     std::uint64_t walkStep_ = 1;       // the walk's own: how many pages it waits for when it runs out

@@ -1,10 +1,11 @@
-// A buffer the reader writes at once and over again (pages read ahead, reads
-// of many small pages), whose memory pages are made present in one call
-// where the system can, not on each one's first touch. On this project's
-// benchmark machines (virtual, AMD EPYC) a page's first touch costs about
-// 14 us, populating about 1.2 us a page: bench/sas's sas_provider_read reads
-// a data set of 100 rows in 6 pages of 4 KiB (ReadStat's) in 5.3 ms where it
-// took 7.3 (the 1.25 MiB of its page reads and pages ahead faulted in).
+// A buffer the reader writes at once and over again (the pages read ahead),
+// whose memory pages are made present in one call where the system can, not
+// on each one's first touch. On this project's benchmark machines (virtual,
+// AMD EPYC) a page's first touch costs about 14 us, populating about 1.2 us a
+// page: bench/sas's sas_provider_read read a data set of 100 rows in 6 pages
+// of 4 KiB (ReadStat's) in 5.3 ms where it took 7.3 (the 1.25 MiB of its
+// buffers faulted in). The first write of a populated page still costs about
+// 6 us there, the system's own first touch.
 #pragma once
 
 #include <cstddef>

@@ -31,9 +31,9 @@ const std::uint8_t* DeletedFlags(const DataSetState& state, const Page& view, co
     return page.bytes.data() + (areaEnd - bytes);
 }
 
-void Load(const DataSetState& state, std::uint64_t index, PageReads& reads, PreparedPage& page) {
+void Load(const DataSetState& state, std::uint64_t index, PreparedPage& page, bool read) {
     const Header& header = state.header;
-    reads.Read(state.PageOffset(index), page.bytes);
+    if (!read) state.source->Read(state.PageOffset(index), page.bytes);
     page.where = state.Where(index);
     const Page view = ParsePage(page.bytes, header, page.where);
     ReadPointers(view, header, page.where, page.pointers);
@@ -73,7 +73,7 @@ void DecodeAhead(const DataSetState& state, PreparedPage& page) {
 
 }  // namespace
 
-void PreparePage(const DataSetState& state, std::uint64_t index, PageReads& reads, PreparedPage& page) {
+void PreparePage(const DataSetState& state, std::uint64_t index, PreparedPage& page, bool read) {
     page.failure = nullptr;
     page.rowSubheaders.clear();
     page.decodedRows = 0;
@@ -81,7 +81,7 @@ void PreparePage(const DataSetState& state, std::uint64_t index, PageReads& read
     page.areaRows = 0;
     page.deletedFlags = nullptr;
     try {
-        Load(state, index, reads, page);
+        Load(state, index, page, read);
         DecodeAhead(state, page);
     } catch (...) {
         page.failure = std::current_exception();

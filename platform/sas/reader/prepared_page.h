@@ -13,7 +13,6 @@
 #include "dataset_state.h"
 #include "disjoint_subheaders.h"
 #include "page.h"
-#include "page_reads.h"
 
 namespace sas::detail {
 
@@ -48,9 +47,10 @@ inline std::size_t DecodedRoom(std::size_t pageSize) {
     return std::min<std::size_t>(4 * pageSize, std::size_t{1} << 20);
 }
 
-// Reads page index through reads into page, which may hold an earlier page; a
-// failure is kept in page.failure, never thrown.
-void PreparePage(const DataSetState& state, std::uint64_t index, PageReads& reads, PreparedPage& page);
+// Reads page index into page, which may hold an earlier page, unless its
+// bytes are there already (read), and takes it apart; a failure is kept in
+// page.failure, never thrown.
+void PreparePage(const DataSetState& state, std::uint64_t index, PreparedPage& page, bool read);
 
 // The row a row subheader holds: in the page when it is stored as it is,
 // else decompressed into room (rowLength bytes). Throws FormatError when it
