@@ -10,11 +10,14 @@ namespace sas::detail {
 namespace {
 
 // Pages kept ahead: about this many bytes of them, decoded rows included.
-// Pages of 4 KiB (ReadStat's) fit 256: at 16 the two threads woke each other
+// Pages of 4 KiB (ReadStat's) fit 128: at 16 the two threads woke each other
 // every 8 pages (9,395 futex calls for rs1m, where 426 did at 256 when each
-// side woke the other).
+// side woke the other); at 256 the thread's first pass over its places, each
+// touched for the first time, held the walk up 1.5 ms longer (bench/sas's
+// sas_provider_read on 100,000 rows of ReadStat's benchmark data set: 12.7 ms
+// from open to close, where 14.2), for 512 KiB more memory.
 constexpr std::uint64_t kBytesAhead = 2u << 20;
-constexpr std::uint64_t kMostPagesAhead = 256;
+constexpr std::uint64_t kMostPagesAhead = 128;
 // Half the pages kept ahead last the walk 0.5 ms or more on the benchmark's
 // data sets: the thread, looking this often, resumes well before the walk
 // could catch up.
