@@ -43,7 +43,7 @@ class Cursor {
         : connection_(std::move(connection)), table_(std::move(table)) {
         std::lock_guard lock(connection_->mutex);
         if (connection_->open)
-            shortPositions_ = static_cast<std::uint16_t>(std::min<std::size_t>(table_->ColumnCount(), 32768));
+            shortPositions_ = std::min<std::uint64_t>(table_->ColumnCount(), 32768);
         else
             state_ = CursorState::Closed;
         connection_->cursors.push_back(this);
@@ -58,8 +58,8 @@ class Cursor {
     // The byte itself, for objects that test it on every call.
     const CursorState* State() const { return &state_; }
     // The columns a 16-bit position reaches (at most 32768) while open, 0 once
-    // closed: Fields.Item tests both in one compare.
-    const std::uint16_t* ShortPositions() const { return &shortPositions_; }
+    // closed: Fields.Item tests both in one compare, of the index's whole word.
+    const std::uint64_t* ShortPositions() const { return &shortPositions_; }
     // Recordset.Close, and the last object on the cursor going.
     void Close() {
         state_ = CursorState::Closed;
@@ -86,7 +86,7 @@ class Cursor {
 
   private:
     CursorState state_ = CursorState::AtEnd;
-    std::uint16_t shortPositions_ = 0;
+    std::uint64_t shortPositions_ = 0;
     std::shared_ptr<OpenConnection> connection_;
     std::unique_ptr<Table> table_;
 };

@@ -95,18 +95,21 @@ std::size_t FieldsObject::PositionOf(const VARIANT& index) const {
 }
 
 // The import asks for a field by a 16-bit position twice per value: that
-// case is settled first, in a straight line with no branch taken (17
+// case is settled first, in a straight line with no branch taken (16
 // instructions a lookup, where the checked road takes 51); every other, and
 // every failure, takes the checked road.
 // The checked road takes the index as the fast one does, so that it is reached
 // by a jump, with nothing saved first.
 HRESULT FieldsObject::get_Item(VARIANT Index, ADODB::Field** ppvObject) {
-    // A negative position reads as 32768 or more, past every 16-bit position;
-    // every position is past them once the cursor is closed.
-    if (ppvObject == nullptr || Index.vt != VT_I2 || static_cast<std::uint16_t>(Index.iVal) >= *shortPositions_)
-        [[unlikely]]
+    // The position's whole word is compared and used, not widened from its 16
+    // bits first: ADODB::Fields::GetItem passes it with the bytes above them
+    // clear, and one that has others set (a negative position among them, or
+    // another caller's leftover bytes) is past every 16-bit position and takes
+    // the checked road, which reads the 16 bits alone; so does every position
+    // once the cursor is closed.
+    if (ppvObject == nullptr || Index.vt != VT_I2 || Index.ullVal >= *shortPositions_) [[unlikely]]
         return ItemChecked(Index, ppvObject);
-    FieldObject* field = fields_[static_cast<std::uint16_t>(Index.iVal)];
+    FieldObject* field = fields_[Index.ullVal];
     if (!field->CountedHere()) [[unlikely]]  // a reference added on any other thread takes the checked road
         return ItemChecked(Index, ppvObject);
     field->AddHere();

@@ -69,7 +69,7 @@ class FieldsObject final : public AdoObject<ADODB::Fields> {
     [[noreturn]] static void FailIndexType(VARTYPE type);
 
     std::shared_ptr<Cursor> cursor_;
-    const std::uint16_t* shortPositions_;  // the cursor's
+    const std::uint64_t* shortPositions_;  // the cursor's
     std::vector<FieldObject*> fields_;
 };
 

@@ -250,6 +250,38 @@ TEST_F(Recordset, FieldsRefuseUnknownPositionsAndNames) {
     }
 }
 
+// A caller other than GetItem may leave bytes set above a 16-bit position;
+// the position is its 16 bits alone, and a negative one is still refused.
+TEST_F(Recordset, FieldsReadAShortPositionFromItsSixteenBitsAlone) {
+    ADODB::_ConnectionPtr connection = OpenConnection();
+    ADODB::_RecordsetPtr recordset = OpenTable(connection, u"cars");
+    ADODB::FieldsPtr fields = recordset->GetFields();
+    struct Case {
+        std::uint64_t word;  // the index's 8 value bytes
+        HRESULT hr;
+        const char16_t* name;
+    };
+    const Case cases[] = {{0x0000000000000002, S_OK, u"cyl"},
+                          {0x0123456700000002, S_OK, u"cyl"},
+                          {0xFFFFFFFFFFFF0001, S_OK, u"mpg"},
+                          {0x000000000000FFFF, AdoError(ADODB::adErrItemNotFound), nullptr}};
+    for (const Case& c : cases) {
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_I2;
+        index.ullVal = c.word;
+        ADODB::Field* field = nullptr;
+        EXPECT_EQ(fields->get_Item(index, &field), c.hr) << std::hex << c.word;
+        if (c.name == nullptr) {
+            EXPECT_EQ(field, nullptr);
+            continue;
+        }
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(std::u16string(static_cast<const char16_t*>(field->GetName())), c.name) << std::hex << c.word;
+        field->Release();
+    }
+}
+
 TEST_F(Recordset, ObjectsReleasedWithoutClosingLeaveNothingBehind) {
     // As after a failed reading: nothing is closed, every object is released.
     {
