@@ -1,5 +1,6 @@
 #include "sas/cursor.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -12,6 +13,7 @@ namespace sas {
 
 Cursor::Cursor(const DataSet& dataSet)
     : state_(dataSet.state_),
+      rowLength_(dataSet.state_->metadata.rowLength),
       little_(dataSet.state_->header.little),
       nativeOrder_(little_ == (std::endian::native == std::endian::little)) {
     if (!state_->metadata.columns.empty()) walk_ = std::make_unique<detail::PageWalk>(state_);
@@ -22,26 +24,6 @@ Cursor::~Cursor() = default;
 Cursor::Cursor(Cursor&&) noexcept = default;
 Cursor& Cursor::operator=(Cursor&&) noexcept = default;
 
-// Once per row: a row of a page's row area, or one decoded ahead, not the
-// last one to deliver, is settled first, inline (31 instructions a row of the
-// benchmark, its pages' loading included, where the whole road took 90).
-bool Cursor::Next() {
-    const detail::Metadata& m = state_->metadata;
-    detail::PageWalk* walk = walk_.get();  // null for a data set without columns
-    if (walk != nullptr && delivered_ + 1 < m.totalRows - m.deletedRows && physical_ + 1 < m.totalRows) [[likely]] {
-        if (const std::uint8_t* row = walk->NextPlainRow()) [[likely]] {
-            ++physical_;
-            ++delivered_;
-            row_ = row;
-            return true;
-        }
-    }
-    return NextSlowly();
-}
-
-// Every other row: a page to load, a subheader to look at, deleted flags, the
-// last row, the end; reached by a jump, so that the usual row saves no
-// register.
 bool Cursor::NextSlowly() {
     const detail::Metadata& m = state_->metadata;
     if (fields_.empty()) return false;
@@ -75,7 +57,16 @@ bool Cursor::NextSlowly() {
             row_ = lastRow_.data();
             checkedDeletions_ = true;
             RequireAnnouncedDeletions();
+            return true;
         }
+        // The rest of the walk's run for Next, short of the last row to deliver
+        // and of the file's last row, counted now: nothing reads the counts
+        // before the run is out.
+        const std::uint64_t physicalLeft = m.totalRows - physical_;
+        quickRows_ = walk_->TakePlainRows(
+            std::min(m.totalRows - m.deletedRows - delivered_ - 1, physicalLeft == 0 ? 0 : physicalLeft - 1));
+        physical_ += quickRows_;
+        delivered_ += quickRows_;
         return true;
     }
 }

@@ -2,6 +2,7 @@
 // subheaders first (decompressed when they are), then the page's row area.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,18 +21,23 @@ class PageWalk {
     // The next physical row (rowLength bytes), or null when the pages end.
     // deleted tells whether the page marks the row deleted.
     const std::uint8_t* Advance(bool& deleted);
-    // The next row when Advance would give it with nothing else to do: a row
-    // of a run Advance has begun, of decoded rows or of a row area without
-    // deleted flags. Inline, for the cursor's usual row; null sends the
-    // caller to Advance.
+    // Up to most rows of the run Advance has begun (decoded rows, or a row
+    // area without deleted flags), taken at once: they follow the row it gave
+    // last, rowLength bytes apart, and stay where they are until Advance is
+    // called again. For the cursor, which hands them out itself.
+    std::uint64_t TakePlainRows(std::uint64_t most) {
+        const std::uint64_t taken = std::min<std::uint64_t>(most, (plainEnd_ - plainNext_) / rowLength_);
+        plainNext_ += taken * rowLength_;
+        return taken;
+    }
+
+  private:
     const std::uint8_t* NextPlainRow() {
         if (plainNext_ == plainEnd_) return nullptr;
         const std::uint8_t* row = plainNext_;
         plainNext_ += rowLength_;
         return row;
     }
-
-  private:
     // Hands out first and makes the count - 1 rows after it the run.
     const std::uint8_t* BeginRun(const std::uint8_t* first, std::size_t count);
 
