@@ -32,6 +32,7 @@ class PageWalk {
     }
 
   private:
+    // The next row of that run, or null at its end.
     const std::uint8_t* NextPlainRow() {
         if (plainNext_ == plainEnd_) return nullptr;
         const std::uint8_t* row = plainNext_;
